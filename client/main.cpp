@@ -1,0 +1,4 @@
+// Entry point of the game client.
+int main() {
+    return 0;
+}

@@ -1,0 +1,4 @@
+// Entry point of the room server.
+int main() {
+    return 0;
+}

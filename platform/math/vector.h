@@ -115,13 +115,13 @@ inline float Dot(const Vec4& a, const Vec4& b) {
 // --- transforms (row vector times matrix) ---
 
 // (x, y, z, 1) x m, all four components.
-inline Vec4 Transform(const Vec3& v, const Matrix& m) {
+inline Vec4 Vec3Transform(const Vec3& v, const Matrix& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
             v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2],
             v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3]};
 }
-inline Vec4 Transform(const Vec4& v, const Matrix& m) {
+inline Vec4 Vec4Transform(const Vec4& v, const Matrix& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0],
             v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2],
@@ -129,7 +129,7 @@ inline Vec4 Transform(const Vec4& v, const Matrix& m) {
 }
 // A position: (x, y, z, 1) x m divided by its w.
 inline Vec3 TransformCoord(const Vec3& v, const Matrix& m) {
-    const Vec4 r = Transform(v, m);
+    const Vec4 r = Vec3Transform(v, m);
     return {r.x / r.w, r.y / r.w, r.z / r.w};
 }
 // A direction: (x, y, z, 0) x m, translation ignored.

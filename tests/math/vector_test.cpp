@@ -30,7 +30,7 @@ TEST(Vector, CrossIsLeftHandedAxisOrderAndDotLengthLerp) {
 TEST(Vector, TransformCoordDividesByW) {
     // A projection puts w = view depth: (1, 1, 2) at 90 degrees lands on x = y = 0.5 after the divide.
     const Matrix proj = MatrixPerspectiveFovLH(kPi / 2, 1.0f, 1.0f, 3.0f);
-    const Vec4 h = Transform(Vec3{1, 1, 2}, proj);
+    const Vec4 h = Vec3Transform(Vec3{1, 1, 2}, proj);
     EXPECT_NEAR(h.w, 2.0f, 1e-6f);
     const Vec3 p = TransformCoord({1, 1, 2}, proj);
     ExpectVec3(p, {0.5f, 0.5f, 0.75f});

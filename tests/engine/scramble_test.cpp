@@ -160,4 +160,33 @@ TEST_F(FileBufferTest, CaseFallbackPrefersTheExactNameThenTheSmallest) {
     EXPECT_EQ(buffer.data[0], 'U') << "\"Data.txt\" is the byte-wise smallest match";
 }
 
+// The data tool: its default key is the client's, and scrambling twice restores the file.
+TEST_F(FileBufferTest, ScrambleCommandWritesWhatTheClientReads) {
+    const char* buildDir = std::getenv("BUILD_DIR");
+    // The tests run in the generated data folder, one level below the build folder.
+    const std::string tool = std::string(buildDir ? buildDir : "..") + "/tools/scramble";
+    ASSERT_TRUE(fs::exists(tool)) << tool;
+    const std::vector<uint8_t> plain = Pattern(11);
+    const std::string in = Write("plain.bin", plain);
+    const std::string out = (dir / "stored.bin").string();
+    const std::string back = (dir / "back.bin").string();
+    const auto run = [&](const std::string& args) { return std::system((tool + " " + args + " 2>/dev/null").c_str()); };
+
+    ASSERT_EQ(run(in + " " + out), 0);
+    FileBuffer buffer;
+    ASSERT_EQ(buffer.Load(out), 1);
+    EXPECT_NE(std::vector<uint8_t>(buffer.data.get(), buffer.data.get() + 11), plain);
+    buffer.Unscramble(kDataFileKey);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.data.get(), buffer.data.get() + 11), plain);
+
+    ASSERT_EQ(run(in + " " + out + " 0x01020304"), 0);
+    ASSERT_EQ(run(out + " " + back + " 16909060"), 0);
+    ASSERT_EQ(buffer.Load(back), 1);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.data.get(), buffer.data.get() + 11), plain);
+
+    EXPECT_NE(run(in + " " + out + " 0x100000000"), 0) << "a key wider than 32 bits is refused";
+    EXPECT_NE(run(in + " " + out + " -1"), 0);
+    EXPECT_NE(run((dir / "missing.bin").string() + " " + out), 0);
+}
+
 } // namespace

@@ -4,7 +4,7 @@
 #include "client/engine/ms_clock.h"
 
 namespace {
-constinit uint32_t nextRepeat[kKeyStateSize] = {};
+constinit uint32_t nextRepeat[kKeyRepeatKeys] = {};
 }
 
 int32_t KeyPressed(const uint8_t* keyState, uint8_t key, uint32_t interval) {

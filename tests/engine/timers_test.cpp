@@ -76,7 +76,7 @@ protected:
     }
 
     static constexpr uint8_t kKey = 0x26;
-    uint8_t keys[kKeyStateSize] = {};
+    uint8_t keys[kKeyRepeatKeys] = {};
 };
 
 TEST_F(KeyPressedTest, HeldKeyRepeatsEveryInterval) {

@@ -4,6 +4,7 @@
 #include "client/engine/controller_keys.h"
 #include "client/engine/ini.h"
 #include "client/engine/input_manager.h"
+#include "platform/window/event_pump.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,6 @@ int App::ReadConfig() {
 }
 
 void App::UpdateKeyState(uint8_t* keys) {
-    std::memset(keys, 0, 256); // window key state pending
+    plat::window::GetKeyboardState(keys);
     AddControllerKeys(GetInputManager(), keys, joyButtons, actionKeys);
 }

@@ -1,8 +1,9 @@
-// STAND-INS for the subsystems whose issues come later: input and sound start and stop with nothing to do, the
+// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, the
 // settings dialog accepts the Config.ini values (or quits, as the dialog-answers file says), and the title scene
 // clears the screen and ends the program on a close. The merge replaces this file piece by piece.
 #include "client/engine/app.h"
 #include "client/engine/app_services.h"
+#include "client/engine/input_manager.h"
 #include "client/engine/scene.h"
 #include "platform/ui/dialog_answers.h"
 
@@ -11,10 +12,12 @@
 
 namespace {
 
-int InputInitStandin() {
-    return 1;
+int InputInit() {
+    return GetInputManager().Init(nullptr);
 }
-void InputReleaseStandin() {}
+void InputRelease() {
+    GetInputManager().Release();
+}
 int SoundInitStandin(plat::window::Window*) {
     return 1;
 }
@@ -64,8 +67,8 @@ Scene* GetTitleSceneStandin() {
 
 AppServices DefaultAppServices() {
     AppServices s{};
-    s.inputInit = InputInitStandin;
-    s.inputRelease = InputReleaseStandin;
+    s.inputInit = InputInit;
+    s.inputRelease = InputRelease;
     s.settingsDialog = SettingsDialogStandin;
     s.soundInit = SoundInitStandin;
     s.soundRelease = SoundReleaseStandin;

@@ -1,6 +1,8 @@
 // Ini files read and written as raw bytes: CP932 names and values pass through untouched, line ends are kept.
 #include "platform/os/ini_file.h"
 
+#include "platform/os/paths.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -145,7 +147,7 @@ ParsedLine ParseLine(std::string_view line) {
 }
 
 bool ReadWholeFile(const char* path, std::string* text) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
     if (!f)
         return false;
     char buf[4096];
@@ -166,9 +168,10 @@ bool WriteTo(const std::string& path, const std::string& text) {
 }
 
 // Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind.
-bool WriteWholeFile(const char* path, const std::string& text) {
-    const std::string temp = std::string(path) + ".new";
-    if (WriteTo(temp, text) && std::rename(temp.c_str(), path) == 0)
+bool WriteWholeFile(const char* gamePath, const std::string& text) {
+    const std::string path = ResolvePath(gamePath);
+    const std::string temp = path + ".new";
+    if (WriteTo(temp, text) && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
     std::remove(temp.c_str());
     return WriteTo(path, text);

@@ -2,6 +2,7 @@
 #include "client/engine/input_manager.h"
 
 #include "platform/input/virtual_joystick.h"
+#include "platform/os/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,14 @@ protected:
     std::vector<std::unique_ptr<VirtualJoystick>> pads;
 };
 
+int g_boxes = 0;
+
 TEST_F(InputManagerTest, NoControllerStartsQuietlyAndPollsNothing) {
-    ::testing::internal::CaptureStderr();
+    g_boxes = 0;
+    plat::os::SetMessageBoxSink([](const char*, const char*) { ++g_boxes; });
     EXPECT_EQ(manager.Init(nullptr), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    plat::os::SetMessageBoxSink(nullptr);
+    EXPECT_EQ(g_boxes, 0);
     EXPECT_EQ(manager.controllerCount, 0);
     JoystickState state = Filled(0x5A);
     const JoystickState before = state;

@@ -5,9 +5,9 @@
 #include "client/engine/ini.h"
 #include "client/engine/input_manager.h"
 #include "platform/window/event_pump.h"
+#include "platform/window/key_trace.h"
 
 #include <cstdio>
-#include <cstring>
 
 const char* const kJoyButtonKeys[kActionCount] = {
     "JOY_\x83W\x83\x83\x83\x93\x83v", // JOY_ジャンプ
@@ -80,4 +80,5 @@ int App::ReadConfig() {
 void App::UpdateKeyState(uint8_t* keys) {
     plat::window::GetKeyboardState(keys);
     AddControllerKeys(GetInputManager(), keys, joyButtons, actionKeys);
+    plat::window::TraceKeyState(keys);
 }

@@ -1,6 +1,8 @@
 // Ini files: private-profile reads and in-place writes over CP932 bytes and CR LF lines.
 #include "platform/os/ini_file.h"
 
+#include "config/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,11 +24,7 @@ const std::string kZoneSection = "\x83\x5d\x81\x5b\x83\x93"; // ゾーン: its f
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ini_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeTestDir("ini_file");
         path = (dir / "Config.ini").string();
     }
     void TearDown() override { fs::remove_all(dir); }

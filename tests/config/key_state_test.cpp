@@ -5,6 +5,8 @@
 #include "platform/input/virtual_joystick.h"
 #include "platform/window/event_pump.h"
 
+#include "config/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +24,8 @@ using Keys = std::array<uint8_t, 256>;
 class KeyStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        replayPath = fs::temp_directory_path() / "key_state_test.replay";
+        dir = MakeTestDir("key_state");
+        replayPath = dir / "replay.txt";
         input().Release();
         ASSERT_EQ(input().Init(nullptr), 1);
         const int real = input().controllerCount;
@@ -35,7 +38,7 @@ protected:
         pad.reset();
         unsetenv("ROBOT_REPLAY");
         plat::window::ResetEventPump();
-        fs::remove(replayPath);
+        fs::remove_all(dir);
     }
     static InputManager& input() { return GetInputManager(); }
 
@@ -53,6 +56,7 @@ protected:
         return keys;
     }
 
+    fs::path dir;
     fs::path replayPath;
     App app;
     std::unique_ptr<plat::input::VirtualJoystick> pad;

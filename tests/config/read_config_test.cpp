@@ -4,6 +4,8 @@
 
 #include "platform/os/text.h"
 
+#include "config/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,10 +25,7 @@ std::string Cp932(const char* utf8) {
 class ReadConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("read_config_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeTestDir("read_config");
         app = std::make_unique<App>();
         std::snprintf(app->startDirectory, sizeof app->startDirectory, "%s", dir.c_str());
     }

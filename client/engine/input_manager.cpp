@@ -25,7 +25,8 @@ InputManager& GetInputManager() {
 }
 
 int InputManager::Init(plat::window::Window* window) {
-    controllerCount = 0;
+    // A second start would otherwise strand the controllers of the first.
+    Release();
     if (!plat::input::StartJoysticks()) {
         ShowFailure(window, kCreateFailed);
         return 0;

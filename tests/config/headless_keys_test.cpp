@@ -31,8 +31,9 @@ TEST(HeadlessKeys, ReplayedKeysReachTheKeyState) {
     // Z held for frames 2 to 7, then Left until the window closes.
     std::ofstream(replay) << "2 down Z\n8 up Z\n8 down Left\n14 close\n";
 
-    const std::string command = "ROBOT_REPLAY='" + replay.string() + "' ROBOT_KEY_TRACE='" + trace.string() +
-                                "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout 120 '" +
+    // Leak checks of a sanitizer build stay off in the child: the GL driver keeps an allocation past exit.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 ROBOT_REPLAY='" + replay.string() + "' ROBOT_KEY_TRACE='" +
+                                trace.string() + "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null timeout 120 '" +
                                 (fs::path(buildDir) / "bin" / "robot").string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -7,14 +7,9 @@
 
 namespace {
 
-// "DirectInput8オブジェクトの作成に失敗"
-constexpr char kCreateFailed[] = "DirectInput8\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8d\xec\x90\xac"
-                                 "\x82\xc9\x8e\xb8\x94\x73";
-constexpr char kCaption[] = "DirectInput";
-
 // Message boxes here have no owner window; the one start-up passes is null anyway.
 void ShowFailure(plat::window::Window* /*owner*/, const char* textCp932) {
-    plat::os::ShowMessageBox(textCp932, kCaption);
+    plat::os::ShowMessageBox(textCp932, kInputFailureCaption);
 }
 
 } // namespace
@@ -28,7 +23,7 @@ int InputManager::Init(plat::window::Window* window) {
     // A second start would otherwise strand the controllers of the first.
     Release();
     if (!plat::input::StartJoysticks()) {
-        ShowFailure(window, kCreateFailed);
+        ShowFailure(window, kInputCreateFailed);
         return 0;
     }
     joystickSystem = true;

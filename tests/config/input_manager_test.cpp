@@ -3,11 +3,13 @@
 
 #include "platform/input/virtual_joystick.h"
 #include "platform/os/message_box.h"
+#include "platform/os/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,6 +63,10 @@ TEST_F(InputManagerTest, NoControllerStartsQuietlyAndPollsNothing) {
     for (int index : {0, 1, 15, 16, -1})
         EXPECT_EQ(manager.PollJoystick(&state, index), 0) << index;
     EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0);
+}
+
+TEST(InputManagerTexts, FailureTextIsTheCp932Original) {
+    EXPECT_EQ(std::string(kInputCreateFailed), plat::os::Utf8ToCp932("DirectInput8オブジェクトの作成に失敗"));
 }
 
 TEST_F(InputManagerTest, ReadsAxesButtonsAndHatsOfAVirtualController) {

@@ -165,6 +165,17 @@ TEST_F(IniFileTest, WrittenValueCannotAddLines) {
     EXPECT_EQ(ReadFile(), "[GameSetting]\r\nDefaultName=bob\r\n");
 }
 
+TEST_F(IniFileTest, FileNameMatchesWithoutRegardToCase) {
+    const std::string upper = (dir / "CONFIG.INI").string();
+    std::ofstream(upper, std::ios::binary) << "[Window]\r\nw=800\r\n";
+    EXPECT_EQ(Get("window", "W"), "800");
+    Set("Window", "h", "600");
+    EXPECT_FALSE(fs::exists(path));
+    std::ifstream in(upper, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "[Window]\r\nw=800\r\nh=600\r\n");
+}
+
 TEST_F(IniFileTest, WritingFailsWhenTheFolderIsMissing) {
     const std::string bad = (dir / "no" / "Config.ini").string();
     EXPECT_FALSE(plat::os::IniSetString(bad.c_str(), "A", "x", "1"));

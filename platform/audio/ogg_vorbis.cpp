@@ -16,6 +16,8 @@ namespace plat::audio {
 namespace {
 
 constexpr int kReadBlock = 4096;
+// A gap in the pages (a lost page, or the seam of a chained stream read unseekably) is skipped, but not forever.
+constexpr int kMaxHoles = 64;
 constexpr size_t kEncodeBlock = 1024;
 
 struct MemoryStream {
@@ -68,6 +70,7 @@ OggResult DecodeAll(OggVorbis_File* vf, DecodedOgg* out) {
     out->estimatedBytes = EstimateBytes(vf, first);
     out->pcm.clear();
     out->pcm.reserve(size_t(std::min<uint64_t>(out->estimatedBytes, kMaxSampleBytes)) + kReadBlock);
+    int holes = 0;
     for (;;) {
         const size_t have = out->pcm.size();
         out->pcm.resize(have + kReadBlock);
@@ -76,10 +79,13 @@ OggResult DecodeAll(OggVorbis_File* vf, DecodedOgg* out) {
         out->pcm.resize(have + size_t(std::max(n, 0L)));
         if (n == 0)
             return OggResult::kOk;
+        if (n == OV_HOLE && ++holes <= kMaxHoles)
+            continue;
         if (n < 0)
             return OggResult::kDecodeError;
         const vorbis_info* now = ov_info(vf, link);
-        if (!now || now->channels != first->channels || now->rate != first->rate)
+        // An unseekable stream has one info record that the next link overwrites: compare with the copies.
+        if (!now || now->channels != out->channels || uint32_t(now->rate) != out->rate)
             return OggResult::kFormatChanged;
         if (out->pcm.size() > kMaxSampleBytes)
             return OggResult::kTooLong;
@@ -186,6 +192,8 @@ bool EncodeOggVorbis(const int16_t* samples, size_t frames, int channels, int ra
         const size_t n = std::min(kEncodeBlock, frames - at);
         WriteSamples(&vd, samples + at * size_t(channels), n, channels);
         DrainPackets(&vd, &vb, &os, out);
+        // Short pages: libvorbisfile mis-seeks a chained link whose audio fits in a single page.
+        FlushPages(&os, true, out);
     }
     vorbis_analysis_wrote(&vd, 0);
     DrainPackets(&vd, &vb, &os, out);

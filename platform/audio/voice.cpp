@@ -121,6 +121,9 @@ bool Voice::Play(bool loop) {
         bound_ = true;
         ++samples_->users_;
     }
+    // A voice that starts takes its own deferred settings with it, so it never starts where it last played.
+    if (pendingPosition_ || pendingMin_ || pendingMax_)
+        ApplyDeferred();
     alGetError();
     alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(source_);

@@ -162,9 +162,13 @@ TEST_F(SoundTest, PositionsWaitForTheCommitAndDistancesCommitAtOnce) {
     EXPECT_FLOAT_EQ(manager.listener->GetDopplerFactor(), 1.0f);
     Sound sound;
     ASSERT_EQ(sound.LoadWave(Tone("pos.wav", 0.1).c_str(), 1, 1), 1);
-    SoundBuffer* played = sound.Play3D(5, 6, 7, 0, 0);
-    ASSERT_NE(played, nullptr);
+    // A voice that is not starting keeps its position until the commit; one that starts takes it along.
+    SoundBuffer* played = Ring(sound)[1];
+    played->buffer3D->SetPosition({5, 6, 7}, plat::audio::Apply::kDeferred);
     EXPECT_FLOAT_EQ(played->buffer3D->GetPosition().z, 0.0f);
+    SoundBuffer* started = sound.Play3D(-1, -2, -3, 0, 0);
+    ASSERT_EQ(started, Ring(sound)[0]);
+    EXPECT_FLOAT_EQ(started->buffer3D->GetPosition().z, -3.0f);
     manager.listener->SetPosition({1, 2, 3}, plat::audio::Apply::kDeferred);
     EXPECT_FLOAT_EQ(manager.listener->GetPosition().x, 0.0f);
     manager.listener->CommitDeferredSettings();

@@ -97,6 +97,7 @@ bool Device::MakeCurrent() {
         return false;
     state_->current = true;
     state_->batchedUpdates = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE;
+    state_->directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     return true;
 }

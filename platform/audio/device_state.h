@@ -17,6 +17,7 @@ struct DeviceState {
     ALCcontext* context = nullptr;
     bool current = false;
     bool batchedUpdates = false; // AL_SOFT_deferred_updates: a commit reaches the mixer in one piece
+    bool directChannels = false; // AL_SOFT_direct_channels
     int liveVoices = 0;
     std::vector<Voice*> deferredVoices;
 

@@ -3,6 +3,8 @@
 
 #include "platform/audio/device_state.h"
 
+#include <AL/alext.h>
+
 #include <algorithm>
 #include <new>
 
@@ -75,9 +77,12 @@ std::unique_ptr<Voice> Voice::Create(std::shared_ptr<SampleBuffer> samples) {
         alSourcef(s, AL_REFERENCE_DISTANCE, kDefaultMinDistance);
         alSourcef(s, AL_MAX_DISTANCE, kDefaultMaxDistance);
     } else {
-        // A 2D voice sits on the listener and is never attenuated by distance.
+        // A 2D voice sits on the listener and is never attenuated by distance; its channels go straight to the
+        // speakers of the same name, as a plain sound buffer's do.
         alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+        if (state->directChannels)
+            alSourcei(s, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     }
     return voice;
 }

@@ -29,19 +29,20 @@ struct Scenario {
     int volume = 0;
     float x = 0, y = 0, z = 0;
     float minDistance = 1, maxDistance = 100;
-    float frontZ = 1; // the listener faces +z, or -z when turned around
+    float frontZ = 1;   // the listener faces +z, or -z when turned around
+    int stereoClip = 0; // the stereo clip that sounds on the left only
 };
 
 std::string Encode(const Scenario& s) {
     char text[200];
-    std::snprintf(text, sizeof text, "%d %d %g %g %g %g %g %g", s.spatial, s.volume, s.x, s.y, s.z, s.minDistance,
-                  s.maxDistance, s.frontZ);
+    std::snprintf(text, sizeof text, "%d %d %g %g %g %g %g %g %d", s.spatial, s.volume, s.x, s.y, s.z, s.minDistance,
+                  s.maxDistance, s.frontZ, s.stereoClip);
     return text;
 }
 
 bool Decode(const char* text, Scenario* s) {
-    return std::sscanf(text, "%d %d %f %f %f %f %f %f", &s->spatial, &s->volume, &s->x, &s->y, &s->z, &s->minDistance,
-                       &s->maxDistance, &s->frontZ) == 8;
+    return std::sscanf(text, "%d %d %f %f %f %f %f %f %d", &s->spatial, &s->volume, &s->x, &s->y, &s->z,
+                       &s->minDistance, &s->maxDistance, &s->frontZ, &s->stereoClip) == 9;
 }
 
 // The child: plays the clip once as the scenario says and closes the device, which finishes the file.
@@ -55,7 +56,8 @@ TEST(WaveOutputChild, Render) {
     ASSERT_EQ(manager.Init(nullptr), 1);
     manager.AllocateSounds(1);
     Sound* sound = manager.GetSound(0);
-    ASSERT_EQ(sound->LoadWave(std::getenv(kClipVariable), s.spatial, 0), 1);
+    const std::string clip = std::string(std::getenv(kClipVariable)) + (s.stereoClip ? "/left.wav" : "/tone.wav");
+    ASSERT_EQ(sound->LoadWave(clip.c_str(), s.spatial, 0), 1);
     manager.SetCategoryVolume(0, s.volume);
     manager.listener->SetOrientation({0, 0, s.frontZ}, {0, 1, 0}, plat::audio::Apply::kDeferred);
     sound->SetDistances(s.minDistance, s.maxDistance); // commits the listener too
@@ -78,8 +80,14 @@ class WaveOutput : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = audio_test::MakeTempDir();
-        clip = dir + "/tone.wav";
-        ASSERT_TRUE(audio_test::WriteBytes(clip, audio_test::MakeWav({}, audio_test::Tone16(1000, 0.25, 22050))));
+        const auto tone = audio_test::Tone16(1000, 0.25, 22050);
+        ASSERT_TRUE(audio_test::WriteBytes(dir + "/tone.wav", audio_test::MakeWav({}, tone)));
+        std::vector<uint8_t> left;
+        for (size_t i = 0; i + 1 < tone.size(); i += 2)
+            left.insert(left.end(), {tone[i], tone[i + 1], 0, 0});
+        audio_test::WavSpec stereo;
+        stereo.channels = 2;
+        ASSERT_TRUE(audio_test::WriteBytes(dir + "/left.wav", audio_test::MakeWav(stereo, left)));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
 
@@ -105,7 +113,7 @@ protected:
         env.push_back("ALSOFT_DRIVERS=wave");
         env.push_back("ALSOFT_CONF=" + conf);
         env.push_back(std::string(kScenarioVariable) + "=" + scenario);
-        env.push_back(std::string(kClipVariable) + "=" + clip);
+        env.push_back(std::string(kClipVariable) + "=" + dir);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
@@ -144,11 +152,9 @@ protected:
     }
 
     static std::string dir;
-    static std::string clip;
 };
 
 std::string WaveOutput::dir;
-std::string WaveOutput::clip;
 
 Scenario Flat(int volume) {
     Scenario s;
@@ -173,6 +179,14 @@ TEST_F(WaveOutput, VolumeInHundredthsOfADecibelReachesTheFile) {
     const double minus20dB = Render(Flat(-2000)).Total();
     EXPECT_NEAR(minus20dB / full, 0.01, 0.003);
     EXPECT_EQ(Render(Flat(-10000)).Total(), 0.0);
+}
+
+TEST_F(WaveOutput, StereoClipsKeepTheirChannelsIn2D) {
+    Scenario s = Flat(0);
+    s.stereoClip = 1;
+    const Energy e = Render(s);
+    EXPECT_GT(e.left, 100.0);
+    EXPECT_LT(e.right, 1e-3 * e.left);
 }
 
 TEST_F(WaveOutput, DistanceFollowsTheInverseModelAndStopsAtTheMaximum) {

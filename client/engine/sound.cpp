@@ -119,23 +119,18 @@ int Sound::CreateBuffers(WaveFile& wave, int is3D, int duplicates) {
             return FailBuffers("IDirectSound3DBuffer8インターフェイスの取得に失敗");
         copy->buffer3D = is3D ? copy->buffer.get() : nullptr;
     }
-    if (!FillFirstBuffer(wave))
+    if (!FillFirstBuffer(first, wave))
         return FailBuffers("バッファのロックに失敗");
     wave.Close();
     cursor = first;
     return 1;
 }
 
-int Sound::FillFirstBuffer(WaveFile& wave) {
-    plat::audio::SampleBuffer* samples = nullptr;
-    SoundBuffer* first = buffers.First();
+int Sound::FillFirstBuffer(SoundBuffer* first, WaveFile& wave) {
+    // Every voice of the ring shares these samples.
+    plat::audio::SampleBuffer* samples = first->buffer->Samples();
     uint32_t size = 0;
-    uint8_t* block = nullptr;
-    if (first->buffer) {
-        // Every voice of the ring shares these samples.
-        samples = first->buffer->Samples();
-        block = samples->Lock(&size);
-    }
+    uint8_t* block = samples->Lock(&size);
     if (!block)
         return 0;
     uint32_t read = 0;

@@ -51,5 +51,5 @@ private:
     SoundBuffer* StartCursor(int32_t category, int loop, const float* position);
     void AdvanceCursor();
     int FailBuffers(const char* textUtf8);
-    int FillFirstBuffer(WaveFile& wave);
+    int FillFirstBuffer(SoundBuffer* first, WaveFile& wave);
 };

@@ -106,6 +106,7 @@ Listener* Device::GetListener() {
     if (!state_->current)
         return nullptr;
     // The listener of a fresh device stands at the origin, facing +z with +y up.
+    alGetError();
     listener_.SetPosition({0, 0, 0}, Apply::kNow);
     listener_.SetVelocity({0, 0, 0}, Apply::kNow);
     listener_.SetOrientation({0, 0, 1}, {0, 1, 0}, Apply::kNow);

@@ -86,6 +86,27 @@ TEST_F(SoundTest, ThreeDuplicatesPlayInRingOrder) {
     }
 }
 
+TEST_F(SoundTest, LoadingAgainAddsANewRingAndStartsAtIt) {
+    Sound sound;
+    ASSERT_EQ(sound.LoadWave(Tone("one.wav", 0.1).c_str(), 0, 1), 1);
+    const auto old = Ring(sound);
+    ASSERT_EQ(sound.LoadWave(Tone("two.wav", 0.2).c_str(), 0, 0), 1);
+    const auto ring = Ring(sound);
+    ASSERT_EQ(ring.size(), 3u);
+    EXPECT_EQ(sound.cursor, ring[2]);
+    EXPECT_EQ(ring[2]->buffer->Samples()->size(), 2u * 4410);
+    EXPECT_EQ(sound.Play(0, 0), ring[2]);
+    EXPECT_TRUE(ring[2]->buffer->IsPlaying());
+    EXPECT_EQ(sound.Play(0, 0), old[0]);
+    // Released, it can be loaded again from nothing.
+    sound.Release();
+    EXPECT_EQ(sound.cursor, nullptr);
+    EXPECT_EQ(sound.buffers.Count(), 0);
+    EXPECT_EQ(GetSoundManager().device->LiveVoices(), 0);
+    EXPECT_EQ(sound.LoadWave(Tone("three.wav", 0.1).c_str(), 1, 2), 1);
+    EXPECT_EQ(sound.buffers.Count(), 3);
+}
+
 TEST_F(SoundTest, PlayIfIdleWaitsWhileTheNextVoicePlays) {
     Sound sound;
     ASSERT_EQ(sound.LoadWave(Tone("idle.wav", 0.15).c_str(), 1, 0), 1);

@@ -1,6 +1,8 @@
 // File and resource access for the sound loaders.
 #include "platform/audio/data_source.h"
 
+#include "platform/os/text.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -17,9 +19,25 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The name as the file system holds it: exact components first, then a case-blind match in each folder.
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((uint8_t(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The name as the file system holds it: CP932 names (pilot folders) become UTF-8, exact components are tried
+// first, then a case-blind match in each folder.
 std::string HostName(const std::string& name) {
-    std::string path = name;
+    std::string path = IsUtf8(name) ? name : plat::os::Cp932ToUtf8(name);
     for (char& c : path) {
         if (c == '\\')
             c = '/';

@@ -9,8 +9,8 @@
 
 namespace plat::audio {
 
-// Reads the whole file. '\' separators become '/', and a name missing in its exact case is matched ignoring
-// ASCII case. False when it cannot be opened or read.
+// Reads the whole file. A name that is not UTF-8 is taken as CP932, '\' separators become '/', and a name
+// missing in its exact case is matched ignoring ASCII case. False when it cannot be opened or read.
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* bytes);
 bool FileExists(const std::string& name);
 

@@ -184,6 +184,16 @@ TEST_F(WaveFileOpen, FindsWindowsStyleNamesIgnoringCase) {
     EXPECT_EQ(wave.GetSize(), 20u);
 }
 
+TEST_F(WaveFileOpen, FindsCp932NamesUnderTheirUtf8Form) {
+    std::filesystem::create_directories(dir + "/pilot/\u30C6\u30B9\u30C8"); // "テスト"
+    ASSERT_TRUE(audio_test::WriteBytes(dir + "/pilot/\u30C6\u30B9\u30C8/1.wav", MakeWav({}, Samples(30))));
+    const std::string cp932 = dir + "\\pilot\\\x83\x65\x83\x58\x83\x67\\1.wav";
+    WaveFile wave;
+    ASSERT_EQ(wave.Open(cp932.c_str()), 1);
+    ASSERT_EQ(wave.ResetToData(), 1);
+    EXPECT_EQ(wave.GetSize(), 30u);
+}
+
 TEST_F(WaveFileOpen, FallsBackToWaveThenWavResources) {
     const auto a = MakeWav({}, Samples(12));
     const auto b = MakeWav({}, Samples(14));

@@ -178,14 +178,14 @@ std::vector<Effect> Effects() {
          0.3,
          [](Clip& c) {
              AddSweep(c, 70, 35, 0.8, 12);
-             AddNoise(c, 0.6, 0.3, 0.05, 0.003, 15, 4);
+             AddNoise(c, 0.4, 0.3, 0.05, 0.003, 15, 4);
          },
          {}},
         {"explode_m.wav",
          22050,
          0.9,
          [](Clip& c) {
-             AddNoise(c, 1.4, 0.5, 0.03, 0.005, 4.5, 5);
+             AddNoise(c, 1.0, 0.5, 0.03, 0.005, 4.5, 5);
              AddSweep(c, 60, 30, 0.5, 5);
          },
          {}},
@@ -193,7 +193,7 @@ std::vector<Effect> Effects() {
          22050,
          1.6,
          [](Clip& c) {
-             AddNoise(c, 1.6, 0.4, 0.02, 0.01, 2.5, 6);
+             AddNoise(c, 1.1, 0.4, 0.02, 0.01, 2.5, 6);
              AddSweep(c, 45, 25, 0.6, 3);
          },
          {}},
@@ -209,7 +209,7 @@ std::vector<Effect> Effects() {
          22050,
          0.28,
          [](Clip& c) {
-             AddNoise(c, 0.9, 0.9, 0.1, 0.001, 12, 8);
+             AddNoise(c, 0.7, 0.9, 0.1, 0.001, 12, 8);
              AddSweep(c, 2200, 700, 0.3, 15);
          },
          {}},

@@ -13,7 +13,7 @@ namespace plat::audio {
 
 namespace {
 
-// DirectSound-style software buffers had no voice limit worth speaking of; a battle with pilots needs hundreds.
+// The game expects no voice limit worth speaking of: a battle with pilots holds hundreds of voices.
 constexpr ALCint kMonoSources = 1024;
 constexpr ALCint kStereoSources = 256;
 

@@ -35,7 +35,7 @@ struct WavSpec {
     std::vector<uint8_t> fmtTail; // bytes behind the 16 common ones
 };
 
-// A RIFF WAVE image: "fmt " as specified, then "data" with the samples.
+// A RIFF WAVE image: "fmt " as the WavSpec says, then "data" with the samples.
 inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> b;
     PutId(b, "RIFF");

@@ -204,10 +204,11 @@ TEST_F(SoundTest, PositionsWaitForTheCommitAndDistancesCommitAtOnce) {
     }
     // 2D sounds have no 3D side and ignore positions.
     Sound flat;
-    ASSERT_EQ(flat.LoadWave(Tone("flat.wav", 0.1).c_str(), 0, 0), 1);
+    ASSERT_EQ(flat.LoadWave(Tone("flat.wav", 0.1).c_str(), 0, 1), 1);
     EXPECT_EQ(flat.cursor->buffer3D, nullptr);
     EXPECT_EQ(flat.Play3D(1, 1, 1, 0, 0), nullptr);
-    EXPECT_EQ(flat.cursor, Ring(flat)[0]);
+    EXPECT_FALSE(Ring(flat)[0]->buffer->IsPlaying());
+    EXPECT_EQ(flat.cursor, Ring(flat)[1]);
 }
 
 struct FailureCase {

@@ -1,8 +1,9 @@
-// STAND-INS for the subsystems whose issues come later: input and sound start and stop with nothing to do, and
-// the title scene clears the screen and ends the program on a close. The settings dialog is the real one. The merge
-// replaces this file piece by piece.
+// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, and the title
+// scene clears the screen and ends the program on a close. Input and the settings dialog are the real ones.
+// The merge replaces this file piece by piece.
 #include "client/engine/app.h"
 #include "client/engine/app_services.h"
+#include "client/engine/input_manager.h"
 #include "client/engine/scene.h"
 #include "client/frontend/setting_dialog.h"
 
@@ -11,10 +12,13 @@
 
 namespace {
 
-int InputInitStandin() {
-    return 1;
+// Controllers are ready before the settings dialog, whose key dialog reads the first one.
+int InputInit() {
+    return GetInputManager().Init(nullptr);
 }
-void InputReleaseStandin() {}
+void InputRelease() {
+    GetInputManager().Release();
+}
 int SoundInitStandin(plat::window::Window*) {
     return 1;
 }
@@ -52,8 +56,8 @@ Scene* GetTitleSceneStandin() {
 
 AppServices DefaultAppServices() {
     AppServices s{};
-    s.inputInit = InputInitStandin;
-    s.inputRelease = InputReleaseStandin;
+    s.inputInit = InputInit;
+    s.inputRelease = InputRelease;
     s.settingsDialog = RunSettingDialog;
     s.soundInit = SoundInitStandin;
     s.soundRelease = SoundReleaseStandin;

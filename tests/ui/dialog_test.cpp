@@ -1,5 +1,6 @@
 // The platform dialog: control messages, timers, and headless runs answered from the answers file.
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_view.h"
 #include "tests/ui/dialog_fixture.h"
 
 #include <stb_image.h>
@@ -202,6 +203,25 @@ TEST_F(DialogTest, ScreenshotShowsTheControls) {
     EXPECT_GT(darkIn(10, 10, 130, 34), 20);
     EXPECT_EQ(darkIn(225, 0, 240, 8), 0);
     stbi_image_free(pixels);
+}
+
+// A dialog on screen: the window opens, frames are drawn, timers run on the clock, and a procedure ends it.
+intptr_t EndOnThirdTickProc(Dialog* d, uint32_t message, uintptr_t, intptr_t) {
+    int* ticks = static_cast<int*>(d->UserData());
+    if (message == plat::ui::kMsgInitDialog)
+        d->SetTimer(1, 5);
+    else if (message == plat::ui::kMsgTimer && ++*ticks == 3)
+        d->EndDialog(42);
+    return 1;
+}
+
+TEST_F(DialogTest, OnScreenLoopRunsTimersUntilTheProcedureEndsIt) {
+    int ticks = 0;
+    Dialog d(TestTemplate(), nullptr, EndOnThirdTickProc, &ticks);
+    d.SendMessage(plat::ui::kMsgInitDialog, 0, 0);
+    ASSERT_TRUE(plat::ui::RunDialogView(d));
+    EXPECT_EQ(d.Result(), 42);
+    EXPECT_EQ(ticks, 3);
 }
 
 } // namespace

@@ -231,6 +231,12 @@ void Dialog::UserClose() {
         SendMessage(kMsgClose, 0, 0);
 }
 
+void Dialog::StartClock(uint64_t nowMs) {
+    for (Timer& t : timers_)
+        t.dueMs = t.dueMs - clockMs_ + nowMs;
+    clockMs_ = nowMs;
+}
+
 void Dialog::RunDueTimers(uint64_t nowMs) {
     clockMs_ = nowMs;
     // By id, since a procedure may set or kill timers while it handles one.

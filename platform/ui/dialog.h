@@ -110,7 +110,9 @@ public:
     void UserSetText(int id, const std::string& textCp932);
     void UserMoveTrackbar(int id, int position, uint16_t code);
     void UserClose();
-    // Runs every timer whose period has passed by now (milliseconds on any steady clock).
+    // Sets the timers' clock to now (milliseconds on any steady clock), keeping the time each timer has left.
+    void StartClock(uint64_t nowMs);
+    // Runs every timer whose period has passed by now, on the clock StartClock set.
     void RunDueTimers(uint64_t nowMs);
     // Runs every timer once, whatever the clock says (headless runs step time this way).
     void RunAllTimers();

@@ -65,6 +65,9 @@ std::string Utf8(const std::string& cp932) {
     return os::Cp932ToUtf8(cp932);
 }
 
+PointerScript g_pointerScript = nullptr;
+void* g_pointerContext = nullptr;
+
 // A control's user action, taken after the frame so that a procedure may open another dialog.
 using Action = std::function<void(Dialog&)>;
 
@@ -93,6 +96,7 @@ private:
     ImVector<ImWchar> glyphs_;
     bool platformInit_ = false;
     bool rendererInit_ = false;
+    int frame_ = 0;
 };
 
 DialogWindow::~DialogWindow() {
@@ -278,8 +282,14 @@ void DialogWindow::Frame(std::vector<Action>* actions) {
     Activate();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    if (g_pointerScript) {
+        bool down = false;
+        g_pointerScript(frame_, &io.MousePos.x, &io.MousePos.y, &down, g_pointerContext);
+        io.MouseDown[0] = down;
+    }
+    ++frame_;
     ImGui::NewFrame();
-    const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -353,6 +363,7 @@ bool RunDialogView(Dialog& dialog) {
     if (!view.Open(true))
         return false;
     OpenWindows().push_back(&view);
+    dialog.StartClock(SDL_GetTicks64());
     std::vector<Action> actions;
     while (!dialog.Ended()) {
         PumpEvents(view, dialog);
@@ -371,6 +382,11 @@ bool RunDialogView(Dialog& dialog) {
     if (!OpenWindows().empty())
         OpenWindows().back()->Activate();
     return true;
+}
+
+void SetPointerScript(PointerScript script, void* context) {
+    g_pointerScript = script;
+    g_pointerContext = context;
 }
 
 bool RenderDialogPng(Dialog& dialog, const std::string& path) {

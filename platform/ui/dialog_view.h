@@ -13,4 +13,10 @@ bool RunDialogView(Dialog& dialog);
 // Draws the dialog as it stands into an offscreen window and writes a PNG; false on failure.
 bool RenderDialogPng(Dialog& dialog, const std::string& path);
 
+// Scripted pointer input for the on-screen view in place of the mouse, for tests: before each frame the script
+// gets the frame number and sets the pointer position in pixels and whether the left button is held. Null: the
+// real mouse.
+using PointerScript = void (*)(int frame, float* x, float* y, bool* down, void* context);
+void SetPointerScript(PointerScript script, void* context);
+
 } // namespace plat::ui

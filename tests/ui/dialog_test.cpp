@@ -133,10 +133,16 @@ TEST_F(DialogTest, TimersFireWhenTheirPeriodHasPassed) {
     EXPECT_EQ(Count(plat::ui::kMsgTimer), 1u);
     d.RunDueTimers(61);
     EXPECT_EQ(Count(plat::ui::kMsgTimer), 2u);
-    d.KillTimer(1);
-    d.RunDueTimers(1000);
-    d.RunAllTimers();
+    // A clock started later keeps the time the timer had left.
+    d.StartClock(5000);
+    d.RunDueTimers(5029);
     EXPECT_EQ(Count(plat::ui::kMsgTimer), 2u);
+    d.RunDueTimers(5030);
+    EXPECT_EQ(Count(plat::ui::kMsgTimer), 3u);
+    d.KillTimer(1);
+    d.RunDueTimers(9000);
+    d.RunAllTimers();
+    EXPECT_EQ(Count(plat::ui::kMsgTimer), 3u);
 }
 
 TEST_F(DialogTest, HeadlessRunsTakeTheAnswerOrTheDefaultButton) {

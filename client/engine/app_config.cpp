@@ -4,39 +4,37 @@
 #include "client/engine/controller_keys.h"
 #include "client/engine/ini.h"
 #include "client/engine/input_manager.h"
+#include "platform/window/event_pump.h"
+#include "platform/window/key_trace.h"
 
 #include <cstdio>
-#include <cstring>
 
 const char* const kJoyButtonKeys[kActionCount] = {
     "JOY_\x83W\x83\x83\x83\x93\x83v", // JOY_ジャンプ
-    "JOY_\x83V\x83\x87\x83"
-    "b\x83g",                      // JOY_ショット
-    "JOY_\x83T\x81[\x83x\x83\x8b", // JOY_サーベル
-    "JOY_\x83K\x81[\x83h",         // JOY_ガード
-    "JOY_\x83^\x83Q\x95\xcf\x8dX", // JOY_タゲ変更
-    "JOY_\x83T\x83u\x82P",         // JOY_サブ１
-    "JOY_\x83T\x83u\x82Q",         // JOY_サブ２
-    "JOY_\x83T\x83u\x82R",         // JOY_サブ３
+    "JOY_\x83V\x83\x87\x83\x62\x83g", // JOY_ショット
+    "JOY_\x83T\x81[\x83x\x83\x8b",    // JOY_サーベル
+    "JOY_\x83K\x81[\x83h",            // JOY_ガード
+    "JOY_\x83^\x83Q\x95\xcf\x8dX",    // JOY_タゲ変更
+    "JOY_\x83T\x83u\x82P",            // JOY_サブ１
+    "JOY_\x83T\x83u\x82Q",            // JOY_サブ２
+    "JOY_\x83T\x83u\x82R",            // JOY_サブ３
     "JOY_START",
     "JOY_CANCEL",
 };
 
 const char* const kKeyCodeKeys[kKeyCodeCount] = {
-    "KEY_\x8d\xb6", // KEY_左
-    "KEY_\x8f\xe3", // KEY_上
-    "KEY_\x89"
-    "E",                              // KEY_右
+    "KEY_\x8d\xb6",                   // KEY_左
+    "KEY_\x8f\xe3",                   // KEY_上
+    "KEY_\x89\x45",                   // KEY_右
     "KEY_\x89\xba",                   // KEY_下
     "KEY_\x83W\x83\x83\x83\x93\x83v", // KEY_ジャンプ
-    "KEY_\x83V\x83\x87\x83"
-    "b\x83g",                      // KEY_ショット
-    "KEY_\x83T\x81[\x83x\x83\x8b", // KEY_サーベル
-    "KEY_\x83K\x81[\x83h",         // KEY_ガード
-    "KEY_\x83^\x83Q\x95\xcf\x8dX", // KEY_タゲ変更
-    "KEY_\x83T\x83u\x82P",         // KEY_サブ１
-    "KEY_\x83T\x83u\x82Q",         // KEY_サブ２
-    "KEY_\x83T\x83u\x82R",         // KEY_サブ３
+    "KEY_\x83V\x83\x87\x83\x62\x83g", // KEY_ショット
+    "KEY_\x83T\x81[\x83x\x83\x8b",    // KEY_サーベル
+    "KEY_\x83K\x81[\x83h",            // KEY_ガード
+    "KEY_\x83^\x83Q\x95\xcf\x8dX",    // KEY_タゲ変更
+    "KEY_\x83T\x83u\x82P",            // KEY_サブ１
+    "KEY_\x83T\x83u\x82Q",            // KEY_サブ２
+    "KEY_\x83T\x83u\x82R",            // KEY_サブ３
 };
 
 bool ConfigFilePath(const char* startDirectory, char* path, size_t size) {
@@ -77,6 +75,7 @@ int App::ReadConfig() {
 }
 
 void App::UpdateKeyState(uint8_t* keys) {
-    std::memset(keys, 0, 256); // window key state pending
+    plat::window::GetKeyboardState(keys);
     AddControllerKeys(GetInputManager(), keys, joyButtons, actionKeys);
+    plat::window::TraceKeyState(keys);
 }

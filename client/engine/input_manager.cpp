@@ -1,20 +1,15 @@
 // Controller enumeration and polling over the platform's joysticks.
 #include "client/engine/input_manager.h"
 
-#include "platform/os/text.h"
+#include "platform/os/message_box.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-// "DirectInput8オブジェクトの作成に失敗"
-constexpr char kCreateFailed[] = "DirectInput8\x83\x49\x83\x75\x83\x57\x83\x46\x83\x4e\x83\x67\x82\xcc\x8d\xec\x90\xac"
-                                 "\x82\xc9\x8e\xb8\x94\x73";
-constexpr char kCaption[] = "DirectInput";
-
+// Message boxes here have no owner window; the one start-up passes is null anyway.
 void ShowFailure(plat::window::Window* /*owner*/, const char* textCp932) {
-    std::fprintf(stderr, "%s: %s\n", kCaption, plat::os::Cp932ToUtf8(textCp932).c_str());
+    plat::os::ShowMessageBox(textCp932, kInputFailureCaption);
 }
 
 } // namespace
@@ -25,9 +20,10 @@ InputManager& GetInputManager() {
 }
 
 int InputManager::Init(plat::window::Window* window) {
-    controllerCount = 0;
+    // A second start would otherwise strand the controllers of the first.
+    Release();
     if (!plat::input::StartJoysticks()) {
-        ShowFailure(window, kCreateFailed);
+        ShowFailure(window, kInputCreateFailed);
         return 0;
     }
     joystickSystem = true;

@@ -11,6 +11,13 @@ class Window;
 
 constexpr int kMaxControllers = 16;
 
+// The message box when the joystick system cannot start: "DirectInput8オブジェクトの作成に失敗" under "DirectInput".
+// The other set-up steps of a controller have no SDL counterpart that can fail.
+inline constexpr char kInputCreateFailed[] = "DirectInput8\x83I\x83u\x83W\x83"
+                                             "F\x83N\x83g\x82\xcc\x8d\xec\x90\xac"
+                                             "\x82\xc9\x8e\xb8\x94s";
+inline constexpr char kInputFailureCaption[] = "DirectInput";
+
 // One plain instance behind GetInputManager, all zero until Init. Keys are read from the window layer's key
 // state, so unlike controllers there is no keyboard device here: one that is made but never read stands for
 // nothing on SDL.

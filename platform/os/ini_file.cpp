@@ -1,7 +1,10 @@
 // Ini files read and written as raw bytes: CP932 names and values pass through untouched, line ends are kept.
 #include "platform/os/ini_file.h"
 
+#include "platform/os/paths.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,17 +147,19 @@ ParsedLine ParseLine(std::string_view line) {
     return parsed;
 }
 
-bool ReadWholeFile(const char* path, std::string* text) {
-    FILE* f = std::fopen(path, "rb");
+enum class FileState { kRead, kMissing, kUnreadable };
+
+FileState ReadWholeFile(const char* path, std::string* text) {
+    FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
     if (!f)
-        return false;
+        return errno == ENOENT || errno == ENOTDIR ? FileState::kMissing : FileState::kUnreadable;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         text->append(buf, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
-    return ok;
+    return ok ? FileState::kRead : FileState::kUnreadable;
 }
 
 bool WriteTo(const std::string& path, const std::string& text) {
@@ -166,9 +171,10 @@ bool WriteTo(const std::string& path, const std::string& text) {
 }
 
 // Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind.
-bool WriteWholeFile(const char* path, const std::string& text) {
-    const std::string temp = std::string(path) + ".new";
-    if (WriteTo(temp, text) && std::rename(temp.c_str(), path) == 0)
+bool WriteWholeFile(const char* gamePath, const std::string& text) {
+    const std::string path = ResolvePath(gamePath);
+    const std::string temp = path + ".new";
+    if (WriteTo(temp, text) && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
     std::remove(temp.c_str());
     return WriteTo(path, text);
@@ -217,9 +223,11 @@ struct Document {
     }
 };
 
-Document Load(const char* path, bool* exists) {
+Document Load(const char* path, FileState* state) {
     Document doc;
-    *exists = ReadWholeFile(path, &doc.text);
+    *state = ReadWholeFile(path, &doc.text);
+    if (*state != FileState::kRead)
+        doc.text.clear();
     doc.lines = SplitLines(doc.text);
     return doc;
 }
@@ -281,9 +289,9 @@ size_t IniGetString(const char* path, const char* section, const char* key, cons
     if (size == 0)
         return 0;
     std::string_view value = defaultText ? defaultText : "";
-    bool exists = false;
-    const Document doc = Load(path, &exists);
-    if (exists && section && key) {
+    FileState state;
+    const Document doc = Load(path, &state);
+    if (state == FileState::kRead && section && key) {
         const size_t header = doc.FindSection(section);
         const size_t line = header == kNotFound ? kNotFound : doc.FindKey(header, key);
         if (line != kNotFound)
@@ -300,8 +308,11 @@ bool IniSetString(const char* path, const char* section, const char* key, const 
         return false;
     std::string_view v = value ? value : "";
     v = v.substr(0, std::min(v.find('\r'), v.find('\n')));
-    bool exists = false;
-    const Document doc = Load(path, &exists);
+    FileState state;
+    const Document doc = Load(path, &state);
+    // Writing what could be read of a file that exists would throw away the rest of it.
+    if (state == FileState::kUnreadable)
+        return false;
     const size_t header = doc.FindSection(section);
     if (header == kNotFound)
         return WriteWholeFile(path, WithNewSection(doc, section, KeyLine(key, v)));

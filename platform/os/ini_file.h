@@ -15,8 +15,8 @@ size_t IniGetString(const char* path, const char* section, const char* key, cons
 
 // Sets key in section to value, creating the file, the section or the key as needed. The first matching key line
 // is replaced in place; every other line keeps its bytes and its line end. New lines end like the file's first
-// line (CR LF in a new file). A value ends at its first CR or LF so it cannot add lines. Returns false when the
-// file cannot be written.
+// line (CR LF in a new file). A value ends at its first CR or LF so it cannot add lines. Returns false, leaving
+// the file alone, when it exists but cannot be read, and false when it cannot be written.
 bool IniSetString(const char* path, const char* section, const char* key, const char* value);
 
 } // namespace plat::os

@@ -1,6 +1,8 @@
 // Ini files: private-profile reads and in-place writes over CP932 bytes and CR LF lines.
 #include "platform/os/ini_file.h"
 
+#include "config/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,11 +24,7 @@ const std::string kZoneSection = "\x83\x5d\x81\x5b\x83\x93"; // ゾーン: its f
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ini_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeTestDir("ini_file");
         path = (dir / "Config.ini").string();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -165,6 +163,17 @@ TEST_F(IniFileTest, WritingKeepsTheFilesOwnLineEnds) {
 TEST_F(IniFileTest, WrittenValueCannotAddLines) {
     Set("GameSetting", "DefaultName", "bob\r\n[Window]\r\nw=1");
     EXPECT_EQ(ReadFile(), "[GameSetting]\r\nDefaultName=bob\r\n");
+}
+
+TEST_F(IniFileTest, FileNameMatchesWithoutRegardToCase) {
+    const std::string upper = (dir / "CONFIG.INI").string();
+    std::ofstream(upper, std::ios::binary) << "[Window]\r\nw=800\r\n";
+    EXPECT_EQ(Get("window", "W"), "800");
+    Set("Window", "h", "600");
+    EXPECT_FALSE(fs::exists(path));
+    std::ifstream in(upper, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "[Window]\r\nw=800\r\nh=600\r\n");
 }
 
 TEST_F(IniFileTest, WritingFailsWhenTheFolderIsMissing) {

@@ -1,6 +1,8 @@
 // The Config.ini helpers: cleared 256-byte reads, atoi conversion and "%d" writes.
 #include "client/engine/ini.h"
 
+#include "config/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -16,10 +18,7 @@ namespace fs = std::filesystem;
 class IniHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ini_helpers_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = MakeTestDir("ini_helpers");
         path = (dir / "Config.ini").string();
     }
     void TearDown() override { fs::remove_all(dir); }

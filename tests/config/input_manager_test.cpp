@@ -2,11 +2,14 @@
 #include "client/engine/input_manager.h"
 
 #include "platform/input/virtual_joystick.h"
+#include "platform/os/message_box.h"
+#include "platform/os/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,16 +49,24 @@ protected:
     std::vector<std::unique_ptr<VirtualJoystick>> pads;
 };
 
+int g_boxes = 0;
+
 TEST_F(InputManagerTest, NoControllerStartsQuietlyAndPollsNothing) {
-    ::testing::internal::CaptureStderr();
+    g_boxes = 0;
+    plat::os::SetMessageBoxSink([](const char*, const char*) { ++g_boxes; });
     EXPECT_EQ(manager.Init(nullptr), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    plat::os::SetMessageBoxSink(nullptr);
+    EXPECT_EQ(g_boxes, 0);
     EXPECT_EQ(manager.controllerCount, 0);
     JoystickState state = Filled(0x5A);
     const JoystickState before = state;
     for (int index : {0, 1, 15, 16, -1})
         EXPECT_EQ(manager.PollJoystick(&state, index), 0) << index;
     EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0);
+}
+
+TEST(InputManagerTexts, FailureTextIsTheCp932Original) {
+    EXPECT_EQ(std::string(kInputCreateFailed), plat::os::Utf8ToCp932("DirectInput8オブジェクトの作成に失敗"));
 }
 
 TEST_F(InputManagerTest, ReadsAxesButtonsAndHatsOfAVirtualController) {

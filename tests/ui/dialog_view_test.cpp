@@ -53,7 +53,7 @@ void AddWait(Script* s, int frames) {
 }
 
 void HoldQ(uint8_t keys[256]) {
-    keys['Q'] = 0x80;
+    keys[static_cast<int>('Q')] = 0x80;
 }
 
 class DialogViewTest : public DialogFixture {

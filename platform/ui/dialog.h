@@ -9,7 +9,7 @@
 
 namespace plat::ui {
 
-// Messages a dialog procedure receives (Windows numbering, so the procedures read like the originals).
+// Messages a dialog procedure receives, numbered as on Windows like the key codes the game keeps.
 constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgInitDialog = 0x0110;
 constexpr uint32_t kMsgCommand = 0x0111; // wParam: notification << 16 | control id

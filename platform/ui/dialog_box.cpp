@@ -127,7 +127,7 @@ int DialogBox(const DialogTemplate& tmpl, Dialog* owner, DialogProc proc, void* 
     dialog.SendMessage(kMsgInitDialog, 0, 0);
     if (dialog.Ended())
         return dialog.Result();
-    if (os::IsHeadless()) {
+    if (os::IsHeadless() && !IsDialogOnScreen()) {
         RunHeadless(dialog);
         return dialog.Result();
     }

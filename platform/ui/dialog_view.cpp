@@ -13,6 +13,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -76,7 +77,9 @@ public:
     explicit DialogWindow(Dialog& dialog) : dialog_(dialog) {}
     ~DialogWindow();
     bool Open(bool visible);
-    void Frame(std::vector<Action>* actions);
+    // Draws the dialog; a dialog waiting for one it opened (input false) draws without taking any input.
+    void Frame(std::vector<Action>* actions, bool input = true);
+    void Present() { SDL_GL_SwapWindow(window_); }
     bool ReadPixels(std::vector<unsigned char>* rgba, int* width, int* height);
     Uint32 WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
     void Activate();
@@ -278,12 +281,17 @@ void DialogWindow::DrawControl(Dialog::Control& c, std::vector<Action>* actions)
     ImGui::PopID();
 }
 
-void DialogWindow::Frame(std::vector<Action>* actions) {
+void DialogWindow::Frame(std::vector<Action>* actions, bool input) {
     Activate();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
-    if (g_pointerScript) {
+    if (!input) {
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        for (bool& down : io.MouseDown)
+            down = false;
+        io.MouseWheel = 0;
+    } else if (g_pointerScript) {
         bool down = false;
         g_pointerScript(frame_, &io.MousePos.x, &io.MousePos.y, &down, g_pointerContext);
         io.MouseDown[0] = down;
@@ -371,8 +379,16 @@ bool RunDialogView(Dialog& dialog) {
         if (dialog.Ended())
             break;
         actions.clear();
+        // The dialogs underneath stay drawn while this one is open.
+        std::vector<Action> ignored;
+        for (DialogWindow* owner : OpenWindows()) {
+            if (owner != &view) {
+                owner->Frame(&ignored, false);
+                owner->Present();
+            }
+        }
         view.Frame(&actions);
-        SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+        view.Present();
         for (const Action& a : actions) {
             if (!dialog.Ended())
                 a(dialog);
@@ -382,6 +398,10 @@ bool RunDialogView(Dialog& dialog) {
     if (!OpenWindows().empty())
         OpenWindows().back()->Activate();
     return true;
+}
+
+bool IsDialogOnScreen() {
+    return !OpenWindows().empty();
 }
 
 void SetPointerScript(PointerScript script, void* context) {

@@ -10,6 +10,9 @@ namespace plat::ui {
 // Shows the dialog and runs its message loop until the procedure ends it. False when no window could be made.
 bool RunDialogView(Dialog& dialog);
 
+// True while a dialog is open on screen; a dialog opened from it is shown on screen too.
+bool IsDialogOnScreen();
+
 // Draws the dialog as it stands into an offscreen window and writes a PNG; false on failure.
 bool RenderDialogPng(Dialog& dialog, const std::string& path);
 

@@ -17,9 +17,11 @@ struct PointerStep {
     bool down;
 };
 
+// Steps run one a frame of whichever dialog is on top, so a script carries on into a dialog opened from another.
 struct Script {
     std::vector<PointerStep> steps;
     plat::ui::Dialog* dialog = nullptr;
+    int next = 0;
 };
 
 // Frames a click takes: hover, press, release, each held a few frames.
@@ -32,8 +34,9 @@ void AddClick(Script* s, float x, float y) {
             s->steps.push_back({x, y, down});
 }
 
-void RunScript(int frame, float* x, float* y, bool* down, void* context) {
+void RunScript(int /*windowFrame*/, float* x, float* y, bool* down, void* context) {
     Script* s = static_cast<Script*>(context);
+    const int frame = s->next++;
     if (frame < static_cast<int>(s->steps.size())) {
         *x = s->steps[frame].x;
         *y = s->steps[frame].y;
@@ -89,6 +92,24 @@ TEST_F(DialogViewTest, ClicksOnScreenDriveTheSettingsDialog) {
     EXPECT_EQ(app.disableShader, 0);
     EXPECT_NEAR(app.volumeBgm, 75, 4);
     EXPECT_EQ(IniReadInt(ConfigPath().c_str(), kSectionGame, "VolumeBGM"), app.volumeBgm);
+}
+
+TEST_F(DialogViewTest, KeyDialogOpensOnScreenFromTheSettingsDialog) {
+    plat::ui::Dialog d(SettingDialogTemplate(), nullptr, SettingDialogProc, nullptr);
+    d.SendMessage(plat::ui::kMsgInitDialog, 0, 0);
+    Script script;
+    script.dialog = &d;
+    AddClick(&script, 84, 452);  // key configuration
+    AddWait(&script, 4);         // the key dialog's window opens
+    AddClick(&script, 240, 422); // its defaults
+    AddClick(&script, 90, 422);  // its OK
+    AddWait(&script, 4);
+    AddClick(&script, 400, 452); // cancel the settings
+    plat::ui::SetPointerScript(RunScript, &script);
+    ASSERT_TRUE(plat::ui::RunDialogView(d));
+    EXPECT_EQ(d.Result(), kSettingQuit);
+    EXPECT_EQ(IniReadInt(ConfigPath().c_str(), kSectionGame, kKeyCodeKeys[4]), 'Z');
+    EXPECT_EQ(ConfigText().find("FullScreen"), std::string::npos);
 }
 
 TEST_F(DialogViewTest, KeyDialogOnScreenScansOnItsTimerAndWritesOnOk) {

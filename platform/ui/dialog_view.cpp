@@ -13,6 +13,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <functional>
@@ -348,13 +349,39 @@ void ForwardToKeyState(const SDL_Event& e) {
         window::FeedEvent(e);
 }
 
+// The window an event belongs to, 0 for events of no window.
+Uint32 EventWindow(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return e.key.windowID;
+    case SDL_TEXTINPUT:
+        return e.text.windowID;
+    case SDL_TEXTEDITING:
+        return e.edit.windowID;
+    case SDL_MOUSEMOTION:
+        return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return e.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return e.wheel.windowID;
+    default:
+        return 0;
+    }
+}
+
 void PumpEvents(DialogWindow& top, Dialog& dialog) {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, kIdleWaitMs))
         return;
     do {
         ForwardToKeyState(e);
-        const bool forTop = e.type != SDL_WINDOWEVENT || e.window.windowID == top.WindowId();
+        // The dialogs underneath take no input while this one is open.
+        const Uint32 target = EventWindow(e);
+        const bool forTop = target == 0 || target == top.WindowId();
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && forTop) {
             dialog.UserClose();
             continue;

@@ -211,14 +211,17 @@ void DialogWindow::DrawTrackbar(Dialog::Control& c, std::vector<Action>* actions
         actions->push_back([id](Dialog& d) {
             d.UserMoveTrackbar(id, static_cast<int>(d.SendItemMessage(id, kTrackGetPos, 0, 0)), kTrackEndTrack);
         });
-    // The wheel steps the thumb by the line size, as the arrow keys would.
+    // The wheel and the arrow keys step the thumb by the line size while the pointer is on the trackbar.
+    if (!ImGui::IsItemHovered())
+        return;
     const float wheel = ImGui::GetIO().MouseWheel;
-    if (ImGui::IsItemHovered() && wheel != 0) {
-        const bool up = wheel > 0;
-        const int next = c.position + (up ? -c.lineSize : c.lineSize);
-        actions->push_back(
-            [id, next, up](Dialog& d) { d.UserMoveTrackbar(id, next, up ? kTrackLineUp : kTrackLineDown); });
-    }
+    const bool left = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow));
+    const bool right = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow));
+    if (wheel == 0 && !left && !right)
+        return;
+    const bool up = wheel > 0 || left;
+    const int next = c.position + (up ? -c.lineSize : c.lineSize);
+    actions->push_back([id, next, up](Dialog& d) { d.UserMoveTrackbar(id, next, up ? kTrackLineUp : kTrackLineDown); });
 }
 
 void DialogWindow::DrawEdit(Dialog::Control& c, std::vector<Action>* actions) {
@@ -294,8 +297,10 @@ void DialogWindow::Frame(std::vector<Action>* actions, bool input) {
         io.MouseWheel = 0;
     } else if (g_pointerScript) {
         bool down = false;
-        g_pointerScript(frame_, &io.MousePos.x, &io.MousePos.y, &down, g_pointerContext);
+        float wheel = 0;
+        g_pointerScript(frame_, &io.MousePos.x, &io.MousePos.y, &down, &wheel, g_pointerContext);
         io.MouseDown[0] = down;
+        io.MouseWheel = wheel;
     }
     ++frame_;
     ImGui::NewFrame();

@@ -17,9 +17,9 @@ bool IsDialogOnScreen();
 bool RenderDialogPng(Dialog& dialog, const std::string& path);
 
 // Scripted pointer input for the on-screen view in place of the mouse, for tests: before each frame the script
-// gets the frame number and sets the pointer position in pixels and whether the left button is held. Null: the
-// real mouse.
-using PointerScript = void (*)(int frame, float* x, float* y, bool* down, void* context);
+// gets the frame number and sets the pointer position in pixels, whether the left button is held and the wheel's
+// turn in this frame (positive away from the user). Null: the real mouse.
+using PointerScript = void (*)(int frame, float* x, float* y, bool* down, float* wheel, void* context);
 void SetPointerScript(PointerScript script, void* context);
 
 } // namespace plat::ui

@@ -15,6 +15,7 @@ namespace {
 struct PointerStep {
     float x, y;
     bool down;
+    float wheel = 0;
 };
 
 // Steps run one a frame of whichever dialog is on top, so a script carries on into a dialog opened from another.
@@ -34,13 +35,14 @@ void AddClick(Script* s, float x, float y) {
             s->steps.push_back({x, y, down});
 }
 
-void RunScript(int /*windowFrame*/, float* x, float* y, bool* down, void* context) {
+void RunScript(int /*windowFrame*/, float* x, float* y, bool* down, float* wheel, void* context) {
     Script* s = static_cast<Script*>(context);
     const int frame = s->next++;
     if (frame < static_cast<int>(s->steps.size())) {
         *x = s->steps[frame].x;
         *y = s->steps[frame].y;
         *down = s->steps[frame].down;
+        *wheel = s->steps[frame].wheel;
         return;
     }
     *x = *y = 1;
@@ -48,6 +50,13 @@ void RunScript(int /*windowFrame*/, float* x, float* y, bool* down, void* contex
     // A click that missed its control must not leave the test waiting for ever.
     if (frame > kGiveUpFrame)
         s->dialog->EndDialog(-2);
+}
+
+// Turns the wheel towards the user once over the point: one line down.
+void AddWheelDown(Script* s, float x, float y) {
+    s->steps.push_back({x, y, false});
+    s->steps.push_back({x, y, false, -1});
+    s->steps.push_back({x, y, false});
 }
 
 void AddWait(Script* s, int frames) {
@@ -74,6 +83,7 @@ TEST_F(DialogViewTest, ClicksOnScreenDriveTheSettingsDialog) {
     app.shadow = 2;
     app.width = 640;
     app.height = 480;
+    app.volumeSe = 40;
     plat::ui::Dialog d(SettingDialogTemplate(), nullptr, SettingDialogProc, nullptr);
     d.SendMessage(plat::ui::kMsgInitDialog, 0, 0);
     Script script;
@@ -83,7 +93,9 @@ TEST_F(DialogViewTest, ClicksOnScreenDriveTheSettingsDialog) {
     AddClick(&script, 80, 212);                // opens the shadow list
     AddClick(&script, 80, 255);                // its second entry, which turns the shaders back on
     AddClick(&script, 120 + 0.75f * 270, 246); // BGM volume at three quarters
-    AddClick(&script, 290, 452);               // start
+    for (int i = 0; i < 3; ++i)
+        AddWheelDown(&script, 250, 278); // effect volume three lines further
+    AddClick(&script, 290, 452);         // start
     plat::ui::SetPointerScript(RunScript, &script);
     ASSERT_TRUE(plat::ui::RunDialogView(d));
     EXPECT_EQ(d.Result(), kSettingStart);
@@ -91,6 +103,7 @@ TEST_F(DialogViewTest, ClicksOnScreenDriveTheSettingsDialog) {
     EXPECT_EQ(app.shadow, 1);
     EXPECT_EQ(app.disableShader, 0);
     EXPECT_NEAR(app.volumeBgm, 75, 4);
+    EXPECT_EQ(app.volumeSe, 43);
     EXPECT_EQ(IniReadInt(ConfigPath().c_str(), kSectionGame, "VolumeBGM"), app.volumeBgm);
 }
 

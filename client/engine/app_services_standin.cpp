@@ -1,17 +1,18 @@
-// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, the
-// settings dialog accepts the Config.ini values (or quits, as the dialog-answers file says), and the title scene
-// clears the screen and ends the program on a close. The merge replaces this file piece by piece.
+// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, and the title
+// scene clears the screen and ends the program on a close. Input and the settings dialog are the real ones.
+// The merge replaces this file piece by piece.
 #include "client/engine/app.h"
 #include "client/engine/app_services.h"
 #include "client/engine/input_manager.h"
 #include "client/engine/scene.h"
-#include "platform/ui/dialog_answers.h"
+#include "client/frontend/setting_dialog.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
+// Controllers are ready before the settings dialog, whose key dialog reads the first one.
 int InputInit() {
     return GetInputManager().Init(nullptr);
 }
@@ -25,18 +26,6 @@ void SoundReleaseStandin() {}
 void AttachImeStandin(plat::window::Window*) {}
 void ReleaseImeStandin() {}
 void LoadScoreTableStandin(const char*) {}
-
-// 0 start, 1 quit; the default button starts.
-int SettingsDialogStandin() {
-    std::string button, rest;
-    if (!plat::ui::TakeDialogAnswer("SETTINGDIALOG", &button, &rest))
-        return 0;
-    if (button == "cancel")
-        return 1;
-    if (button != "ok")
-        std::fprintf(stderr, "dialog answers: SETTINGDIALOG has no button \"%s\"; starting\n", button.c_str());
-    return 0;
-}
 
 class TitleSceneStandin : public Scene {
 public:
@@ -69,7 +58,7 @@ AppServices DefaultAppServices() {
     AppServices s{};
     s.inputInit = InputInit;
     s.inputRelease = InputRelease;
-    s.settingsDialog = SettingsDialogStandin;
+    s.settingsDialog = RunSettingDialog;
     s.soundInit = SoundInitStandin;
     s.soundRelease = SoundReleaseStandin;
     s.attachIme = AttachImeStandin;

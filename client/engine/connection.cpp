@@ -55,6 +55,27 @@ int Connection::StartConnect(int32_t userArg, const char* hostText, int portNumb
     return 1;
 }
 
+int Connection::Send(const void* payload, int n) {
+    plat::net::Socket s = socket.load();
+    if (s == plat::net::kInvalidSocket)
+        return 1;
+    if (!(stateBits.load() & kConnectionWritable))
+        return 2;
+    {
+        std::lock_guard<std::mutex> guard(sendLock);
+        sendQueue.PushFrame(s, payload, n);
+    }
+    sender.Wake();
+    return 0;
+}
+
+ReceivedMessage* Connection::PopMessage() {
+    if (!(stateBits.load() & kConnectionStarted))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(receiveLock);
+    return receiveQueue.PopFront();
+}
+
 void Connection::ConnectThread() {
     if (Connect() != 0) {
         connectState = kConnectFailed;

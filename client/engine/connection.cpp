@@ -102,7 +102,6 @@ int Connection::Connect() {
     int resolved = plat::net::ResolveIPv4(host, &address);
     serverAddress = plat::net::MakeAddress(address, port);
     stateBits = 0;
-    connectState = kConnectIdle;
     // A text that is neither a name nor a dotted address cannot be connected to.
     if (resolved != 0 || connectStop_.load())
         return kConnectErrConnect;
@@ -130,6 +129,10 @@ int Connection::Connect() {
         return kConnectErrConnect;
     }
     StartThreads(s);
+    // Only now: until here a second StartConnect must still be refused. A refusal the event thread has
+    // already seen stays.
+    int32_t requested = kConnectRequested;
+    connectState.compare_exchange_strong(requested, kConnectIdle);
     return 0;
 }
 

@@ -84,8 +84,11 @@ inline std::vector<uint8_t> LengthWord(int32_t length) {
 }
 
 inline std::vector<uint8_t> Frame(const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> f = LengthWord(int32_t(payload.size() + 4));
-    f.insert(f.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> f(payload.size() + 4);
+    std::vector<uint8_t> word = LengthWord(int32_t(f.size()));
+    std::memcpy(f.data(), word.data(), 4);
+    if (!payload.empty())
+        std::memcpy(f.data() + 4, payload.data(), payload.size());
     return f;
 }
 

@@ -156,6 +156,13 @@ void Connection::StartThreads(plat::net::Socket s) {
 }
 
 void Connection::EventThread() {
+    eventThreadId_ = std::this_thread::get_id();
+    RunEventLoop();
+    // A later thread may get the same id.
+    eventThreadId_ = std::thread::id();
+}
+
+void Connection::RunEventLoop() {
     while (eventThreadState.load() != kThreadStopRequested) {
         int waited = networkEvent.Wait(kEventWaitMs);
         if (waited < 0)
@@ -175,8 +182,8 @@ bool Connection::HandleEvents(const plat::net::NetworkEvents& events) {
     if (events.bits & plat::net::kNetConnect) {
         if (events.connectError == plat::net::kErrConnectionRefused)
             connectState = kConnectFailed;
-        else
-            Notify(kConnectionEventConnectError, events.connectError);
+        else if (!Notify(kConnectionEventConnectError, events.connectError))
+            return false;
     }
     if (events.bits & plat::net::kNetClose) {
         CloseFromEventThread(events.closeError);
@@ -188,11 +195,13 @@ bool Connection::HandleEvents(const plat::net::NetworkEvents& events) {
             CloseFromEventThread(error);
             return false;
         }
-        Notify(kConnectionEventData, 0);
+        if (!Notify(kConnectionEventData, 0))
+            return false;
     }
     if (events.bits & plat::net::kNetWrite) {
         stateBits |= kConnectionWritable;
-        Notify(kConnectionEventWritable, events.writeError);
+        if (!Notify(kConnectionEventWritable, events.writeError))
+            return false;
     }
     return true;
 }
@@ -227,6 +236,11 @@ void Connection::CloseFromEventThread(int error) {
 }
 
 void Connection::Disconnect() {
+    if (std::this_thread::get_id() == eventThreadId_.load()) {
+        // From an event callback: the event thread cannot join itself.
+        CloseFromEventThread(0);
+        return;
+    }
     std::lock_guard<std::mutex> life(lifeLock_);
     DisconnectLocked(false);
 }
@@ -273,12 +287,14 @@ void Connection::JoinFinishedThreads() {
         senderThread_.join();
 }
 
-void Connection::Notify(int event, int error) {
-    if (!callback)
-        return;
-    ConnectionEventDetails details;
-    details.socket = socket.load();
-    details.address = serverAddress;
-    details.error = error;
-    callback(userData, event, &details);
+bool Connection::Notify(int event, int error) {
+    if (callback) {
+        ConnectionEventDetails details;
+        details.socket = socket.load();
+        details.address = serverAddress;
+        details.error = error;
+        callback(userData, event, &details);
+    }
+    // The callback may have disconnected: then nothing more of this connection may be touched.
+    return eventThreadState.load() == kThreadRunning;
 }

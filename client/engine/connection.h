@@ -93,16 +93,19 @@ private:
     int Connect();
     void StartThreads(plat::net::Socket s);
     void EventThread();
+    void RunEventLoop();
     // Handles one enumeration; false when the connection closed and the loop must end.
     bool HandleEvents(const plat::net::NetworkEvents& events);
     int Receive(int* error);
     void CloseFromEventThread(int error);
     void DisconnectLocked(bool onEventThread);
     void JoinFinishedThreads();
-    void Notify(int event, int error);
+    // Hands an event to the callback; false when the connection was disconnected meanwhile.
+    bool Notify(int event, int error);
 
     std::mutex lifeLock_; // serialises StartConnect's thread start and every Disconnect
     std::atomic<bool> connectStop_{false};
+    std::atomic<std::thread::id> eventThreadId_{};
     std::thread connectThread_;
     std::thread senderThread_;
     std::thread eventThread_;

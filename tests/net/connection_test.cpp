@@ -148,6 +148,64 @@ TEST(Connection, FramesOfEverySizeTravelInOrderBothWays) {
     }
 }
 
+TEST(Connection, BackPressureKeepsFramesWholeAndInOrder) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    // Far more than the socket buffers take while the peer is not reading yet: the sender meets would-block
+    // both before a frame starts and in the middle of one.
+    constexpr int kFrames = 240;
+    for (int i = 0; i < kFrames; ++i) {
+        int n = 1 + (i * 7919) % 100008;
+        ASSERT_EQ(c.Send(Pattern(n, i).data(), n), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < kFrames; ++i) {
+        int n = 1 + (i * 7919) % 100008;
+        ASSERT_EQ(ReadFrame(link.peer), Pattern(n, i)) << "frame " << i;
+    }
+}
+
+TEST(Connection, DisconnectDropsMessagesNotYetPopped) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    std::vector<uint8_t> f = Frame({5, 6});
+    ASSERT_TRUE(nettest::WriteAll(link.peer, f.data(), int(f.size())));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> guard(c.receiveLock);
+        return c.receiveQueue.count == 1;
+    }));
+    c.Disconnect();
+    EXPECT_EQ(c.PopMessage(), nullptr);
+    EXPECT_EQ(c.receiveQueue.count, 0);
+    EXPECT_EQ(c.stateBits.load(), 0);
+    EXPECT_EQ(c.connectState.load(), kConnectConnected);
+}
+
+TEST(Connection, CallbackMayDisconnectFromTheEventThread) {
+    Listener listener;
+    static Connection* target = nullptr;
+    Connection c;
+    target = &c;
+    auto dropOnData = [](int32_t, int event, const ConnectionEventDetails*) {
+        if (event == kConnectionEventData)
+            target->Disconnect();
+    };
+    ASSERT_EQ(c.StartConnect(0, "127.0.0.1", listener.port, kManyAttempts, dropOnData, 0), 1);
+    Socket peer = listener.Accept();
+    ASSERT_TRUE(WaitFor([&] { return c.connectState.load() == kConnectConnected; }));
+    std::vector<uint8_t> f = Frame({1});
+    nettest::WriteAll(peer, f.data(), int(f.size()));
+    EXPECT_TRUE(WaitFor([&] { return c.stateBits.load() == 0; }));
+    ASSERT_TRUE(Connect(c, listener.port)); // the connection is still usable afterwards
+    EXPECT_EQ(c.connectState.load(), kConnectConnected);
+    plat::net::CloseSocket(peer);
+    plat::net::CloseSocket(listener.Accept());
+}
+
 TEST(Connection, PeerCloseDisconnectsAndAFreshConnectWorks) {
     Linked link;
     ASSERT_NE(link.peer, plat::net::kInvalidSocket);

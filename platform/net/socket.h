@@ -58,7 +58,8 @@ int ResolveIPv4(const char* host, uint32_t* address);
 SocketAddress MakeAddress(uint32_t addressNetworkOrder, int port);
 SocketAddress LoopbackAddress(int port);
 
-// A non-blocking TCP stream socket; kInvalidSocket on failure (*error set when given).
+// A non-blocking TCP stream socket without send coalescing (small frames leave at once);
+// kInvalidSocket on failure (*error set when given).
 Socket CreateStreamSocket(int* error = nullptr);
 // Starts a non-blocking connect: 0 connected at once, kErrWouldBlock in progress, else the error.
 int StartConnect(Socket s, const SocketAddress& to);
@@ -105,7 +106,8 @@ int SendAll(Socket s, const uint8_t* bytes, int n, const SendAllOptions& options
 int OpenListener(uint32_t address, int port, int backlog, bool nonBlocking, Socket* out);
 // The local port a socket is bound to, or -1.
 int LocalPort(Socket s);
-// Accepts one pending connection as a non-blocking socket: 0, or the error (kErrWouldBlock when none waits).
+// Accepts one pending connection as a non-blocking socket without send coalescing: 0, or the error
+// (kErrWouldBlock when none waits).
 int AcceptConnection(Socket listener, Socket* out, SocketAddress* peer);
 // Sets or clears O_NONBLOCK.
 int SetNonBlocking(Socket s, bool on);

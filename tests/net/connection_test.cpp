@@ -116,7 +116,7 @@ TEST(Connection, UnansweredConnectFailsWhenThePollsRunOutAndSendIsRefusedMeanwhi
 TEST(Connection, UnresolvableHostFails) {
     Connection c;
     std::string host(300, 'a');
-    ASSERT_EQ(c.StartConnect(0, host.c_str(), 2123, 10, IgnoreConnectEvent, 0), 1);
+    ASSERT_EQ(c.StartConnect(0, host.c_str(), nettest::UnusedPort(), 10, IgnoreConnectEvent, 0), 1);
     EXPECT_EQ(std::string(c.host).size(), 255u);
     ASSERT_TRUE(WaitFor([&] { return c.connectState.load() == kConnectFailed; }));
     EXPECT_EQ(c.stateBits.load(), 0);

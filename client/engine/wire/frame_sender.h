@@ -19,9 +19,10 @@ class FrameSender {
 public:
     // Runs until RequestStop: takes the front frame under the lock and sends it without the lock. A frame
     // that cannot start (the socket would block) stays first and holds every later frame back until the
-    // next pass, 1 ms later; a frame that fails is dropped. A frame that makes no progress for stallMs is a
-    // socket error; since a half-sent frame breaks the stream, its socket is then shut down so that its
-    // holder sees the connection close.
+    // next pass, 1 ms later. A frame that fails is dropped; so is one that makes no progress for stallMs.
+    // Either way the stream cannot be trusted any more (part of the frame may have gone out), so its socket
+    // is shut down and its holder sees the connection close. The starter sets state to kThreadRunning
+    // before it starts the thread, so that a stop requested at once is never lost.
     void Run(SendQueue& queue, std::mutex& lock);
 
     // A frame was queued (call after pushing; the lock need not be held).

@@ -1,0 +1,12 @@
+// View matrix hand-over.
+#include "client/engine/camera.h"
+
+#include "client/engine/graphics_manager.h"
+#include "platform/math/matrix.h"
+
+void Camera::SetView() {
+    plat::math::MatrixInverse(&view, world);
+    GraphicsManager& gm = GetGraphicsManager();
+    gm.device->SetTransform(plat::gfx::TransformType::kView, view);
+    gm.view = view;
+}

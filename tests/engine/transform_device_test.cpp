@@ -1,0 +1,135 @@
+// The matrices that transforms and the camera hand to the device, the sprite and the graphics manager,
+// checked on a real offscreen device.
+#include "client/engine/camera.h"
+#include "client/engine/graphics_manager.h"
+#include "client/engine/mesh_instance.h"
+#include "client/engine/transform.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace plat::math;
+using plat::gfx::TransformType;
+
+namespace {
+
+void ExpectMatrix(const Matrix& got, const Matrix& want, float tol = 1e-5f) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(got.m[i][j], want.m[i][j], tol) << "element " << i << j;
+    }
+}
+
+class TransformDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window = plat::window::Window::Create("transform test", 0, 0, 64, 64, 0);
+        if (window)
+            GetGraphicsManager().Init(window.get(), 64, 64, false);
+    }
+    static void TearDownTestSuite() {
+        GetGraphicsManager().Release();
+        window.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(GetGraphicsManager().device) << "no offscreen OpenGL device";
+        // A recognisable matrix, so a call that writes nothing shows.
+        for (TransformType t : {TransformType::kWorld, TransformType::kView})
+            Device().SetTransform(t, MatrixScaling(9, 9, 9));
+    }
+    static plat::gfx::Device& Device() { return *GetGraphicsManager().device; }
+    static const Matrix& DeviceWorld() { return Device().GetTransform(TransformType::kWorld); }
+
+    static std::unique_ptr<plat::window::Window> window;
+};
+
+std::unique_ptr<plat::window::Window> TransformDeviceTest::window;
+
+Matrix Placed() {
+    return MatrixScaling(2, 2, 2) * MatrixRotationY(0.5f) * MatrixTranslation(1, 2, 3);
+}
+
+} // namespace
+
+TEST_F(TransformDeviceTest, SetWorldAndSetWorldScaledWriteTheWorldTransform) {
+    Transform t;
+    t.world = Placed();
+    t.SetWorld();
+    ExpectMatrix(DeviceWorld(), Placed(), 0);
+    t.SetWorldScaled(1, 3, 1);
+    ExpectMatrix(DeviceWorld(), MatrixScaling(1, 3, 1) * Placed());
+    ExpectMatrix(t.world, Placed(), 0);
+}
+
+TEST_F(TransformDeviceTest, SetSpriteTransformWritesTheSprite) {
+    Transform t;
+    t.world = Placed();
+    t.SetSpriteTransform();
+    ExpectMatrix(GetGraphicsManager().sprite->GetTransform(), Placed(), 0);
+}
+
+TEST_F(TransformDeviceTest, BillboardKeepsPositionAndTakesCameraAxes) {
+    Transform t;
+    t.world = Placed();
+    const Matrix camera = MatrixRotationX(0.3f) * MatrixRotationY(1.2f) * MatrixTranslation(50, 60, 70);
+    t.SetWorldBillboard(camera);
+    Matrix want = camera;
+    SetRowVec3(want, 3, RowVec3(Placed(), 3));
+    ExpectMatrix(DeviceWorld(), want, 0);
+    ExpectMatrix(t.world, Placed(), 0);
+}
+
+TEST_F(TransformDeviceTest, SetWorldFacingOrientsACopyAwayFromTheTarget) {
+    Transform t;
+    t.SetTranslation(0, 0, 0);
+    t.Scale(3, 3, 3);
+    const Matrix before = t.world;
+    t.SetWorldFacing(MatrixTranslation(-4, 0, 0), {0, 1, 0});
+    const Matrix& w = DeviceWorld();
+    EXPECT_NEAR(w.m[2][0], 1, 1e-6f); // forward points away from the target at -x
+    EXPECT_NEAR(w.m[1][1], 1, 1e-6f);
+    EXPECT_NEAR(w.m[0][2], -1, 1e-6f);
+    ExpectMatrix(t.world, before, 0);
+}
+
+TEST_F(TransformDeviceTest, CameraSetViewInvertsWorldIntoDeviceAndManager) {
+    Camera camera;
+    camera.SetTranslation(0, 0, -5);
+    camera.LookAt({0, 0, 0}, {0, 1, 0});
+    camera.SetView();
+    ExpectMatrix(camera.view, MatrixTranslation(0, 0, 5));
+    ExpectMatrix(Device().GetTransform(TransformType::kView), camera.view, 0);
+    ExpectMatrix(GetGraphicsManager().view, camera.view, 0);
+    // The device's world transform is not touched by the camera.
+    ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
+
+    // Through the Transform interface the camera's second operation sets the view too.
+    Transform& asTransform = camera;
+    camera.world = MatrixRotationY(0.7f) * MatrixTranslation(1, 2, 3);
+    asTransform.SetWorld();
+    ExpectMatrix(camera.world * camera.view, Matrix{});
+    ExpectMatrix(GetGraphicsManager().view, camera.view, 0);
+    ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
+}
+
+TEST_F(TransformDeviceTest, CameraKeepsLastViewWhenWorldIsSingular) {
+    Camera camera;
+    camera.SetTranslation(1, 1, 1);
+    camera.SetView();
+    camera.world = MatrixScaling(0, 0, 0);
+    camera.SetView();
+    ExpectMatrix(camera.view, MatrixTranslation(-1, -1, -1));
+    ExpectMatrix(GetGraphicsManager().view, MatrixTranslation(-1, -1, -1));
+}
+
+TEST_F(TransformDeviceTest, MeshInstanceWithoutMeshDrawsNothing) {
+    MeshInstance instance;
+    EXPECT_EQ(instance.mesh, nullptr);
+    instance.Draw();
+    instance.DrawEffect();
+    ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
+}

@@ -854,7 +854,10 @@ void Device::PrepareDraw() {
     Impl& im = *impl_;
     if (im.targetDirty) {
         const GLuint colour = target_ ? target_->name_ : 0;
-        const GLuint depth = depth_ ? depth_->name_ : 0;
+        // A depth surface smaller than the target would cut drawing down to its size; the target goes without.
+        const bool depthFits =
+            depth_ && (!target_ || (depth_->Width() >= target_->Width() && depth_->Height() >= target_->Height()));
+        const GLuint depth = depthFits ? depth_->name_ : 0;
         GLuint fbo = 0;
         auto it = im.fbos.find({colour, depth});
         if (it != im.fbos.end()) {
@@ -1439,6 +1442,17 @@ bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
     } else {
         glTextureSubImage2D(name_, level, 0, 0, w, h, fi.format, fi.type, pixels);
     }
+    return true;
+}
+
+bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, const void* pixels) {
+    const FormatInfo fi = GlFormat(format_);
+    if (!device_ || !pixels || kind_ != TextureKind::k2D || fi.compressed || level < 0 || level >= levels_)
+        return false;
+    const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)
+        return false;
+    glTextureSubImage2D(name_, level, x, y, width, height, fi.format, fi.type, pixels);
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // Replaces one level of one face (0 for 2D; +X, -X, +Y, -Y, +Z, -Z for cubes) with top-down rows.
     // False when the level, face or byte count does not fit the texture.
     bool Upload(int level, int face, const void* pixels, size_t bytes);
+    // Replaces a rectangle of one level of a 2D uncompressed texture. Unlike Upload it does not flush a pending
+    // sprite batch: only for regions that batch does not draw from (the glyph atlas).
+    bool UploadRegion(int level, int x, int y, int width, int height, const void* pixels);
     // Fills levels 1.. from level 0 (not for compressed formats).
     void GenerateMips();
     // Level 0 of a 2D texture as top-down 0xAARRGGBB words (render targets and uncompressed formats).

@@ -1369,6 +1369,11 @@ std::vector<uint32_t> Device::ReadBackBuffer() const {
     return out;
 }
 
+void Device::Finish() {
+    FlushPending();
+    glFinish();
+}
+
 void Device::Forget(const GpuTexture* texture) {
     Impl& im = *impl_;
     im.textures.erase(const_cast<GpuTexture*>(texture));

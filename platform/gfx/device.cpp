@@ -168,6 +168,12 @@ FormatInfo GlFormat(TextureFormat f) {
     return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
 }
 
+// Devices alive in this process, newest last: when one goes, the newest remaining one's context is made current.
+std::vector<Device*>& LiveDevices() {
+    static std::vector<Device*> devices;
+    return devices;
+}
+
 int FullChain(int w, int h) {
     int n = 1;
     for (int s = std::max(w, h); s > 1; s >>= 1)
@@ -440,6 +446,7 @@ std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) 
     if (!im.backColour || !im.backDepth)
         return nullptr;
     d->ResetStates();
+    LiveDevices().push_back(d.get());
     return d;
 }
 
@@ -474,8 +481,12 @@ Device::~Device() {
         glDeleteSamplers(1, &s);
     glDeleteBuffers(1, &im.streamVbo);
     glDeleteBuffers(1, &im.streamIbo);
+    auto& live = LiveDevices();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (im.context)
         SDL_GL_DeleteContext(im.context);
+    if (!live.empty())
+        SDL_GL_MakeCurrent(live.back()->impl_->window->Native(), live.back()->impl_->context);
 }
 
 void Device::ResetStates() {
@@ -862,6 +873,8 @@ void ArgbTo4(uint32_t argb, float* out) {
 
 void Device::PrepareDraw() {
     Impl& im = *impl_;
+    if (SDL_GL_GetCurrentContext() != im.context)
+        SDL_GL_MakeCurrent(im.window->Native(), im.context);
     if (im.targetDirty) {
         const GLuint colour = target_ ? target_->name_ : 0;
         // A depth surface smaller than the target would cut drawing down to its size; the target goes without.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <epoxy/gl.h>
 #include <map>
 #include <set>
@@ -280,6 +281,9 @@ struct Device::Impl {
     GLuint boundSampler[16] = {};
 
     bool statesDirty = true;
+    // The render states GL holds now; invalid after anything that set GL state behind the cache's back.
+    uint32_t appliedStates[static_cast<int>(RenderState::kCount)] = {};
+    bool appliedValid = false;
 
     std::set<GpuTexture*> textures;
     std::set<DepthSurface*> depths;
@@ -646,6 +650,7 @@ void Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (mask)
         glClear(mask);
     impl_->statesDirty = true; // the masks above
+    impl_->appliedValid = false;
 }
 
 PresentResult Device::Present(window::Window* target) {
@@ -809,50 +814,74 @@ void Device::BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samp
 
 namespace {
 
-// The GL render state of the device's states, applied when any of them changed.
-void ApplyRenderStates(const uint32_t* rs) {
+// The GL render state of the device's states; only the groups that differ from what GL holds are sent.
+void ApplyRenderStates(const uint32_t* rs, uint32_t* applied, bool* valid) {
     auto get = [&](RenderState s) { return rs[static_cast<int>(s)]; };
-    if (get(RenderState::kZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GlCompare(get(RenderState::kZFunc)));
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    auto changed = [&](std::initializer_list<RenderState> group) {
+        if (!*valid)
+            return true;
+        for (RenderState s : group)
+            if (rs[static_cast<int>(s)] != applied[static_cast<int>(s)])
+                return true;
+        return false;
+    };
+    if (changed({RenderState::kZEnable, RenderState::kZFunc})) {
+        if (get(RenderState::kZEnable)) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GlCompare(get(RenderState::kZFunc)));
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
     }
-    glDepthMask(get(RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
-    if (get(RenderState::kAlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(get(RenderState::kSrcBlend)), GlBlend(get(RenderState::kDestBlend)));
-        glBlendEquation(GlBlendOp(get(RenderState::kBlendOp)));
-    } else {
-        glDisable(GL_BLEND);
+    if (changed({RenderState::kZWriteEnable}))
+        glDepthMask(get(RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
+    if (changed(
+            {RenderState::kAlphaBlendEnable, RenderState::kSrcBlend, RenderState::kDestBlend, RenderState::kBlendOp})) {
+        if (get(RenderState::kAlphaBlendEnable)) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GlBlend(get(RenderState::kSrcBlend)), GlBlend(get(RenderState::kDestBlend)));
+            glBlendEquation(GlBlendOp(get(RenderState::kBlendOp)));
+        } else {
+            glDisable(GL_BLEND);
+        }
     }
-    // Screen rows run downward, so a clockwise face on screen is counter-clockwise to OpenGL's winding test.
-    switch (get(RenderState::kCullMode)) {
-    case kCullCw:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    case kCullCcw:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
+    if (changed({RenderState::kCullMode})) {
+        // Screen rows run downward, so a clockwise face on screen is counter-clockwise to OpenGL's winding test.
+        glFrontFace(GL_CW);
+        switch (get(RenderState::kCullMode)) {
+        case kCullCw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case kCullCcw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
+        }
     }
-    glFrontFace(GL_CW);
-    if (get(RenderState::kStencilEnable)) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GlCompare(get(RenderState::kStencilFunc)), static_cast<GLint>(get(RenderState::kStencilRef)),
-                      get(RenderState::kStencilMask));
-        glStencilOp(GlStencilOp(get(RenderState::kStencilFail)), GlStencilOp(get(RenderState::kStencilZFail)),
-                    GlStencilOp(get(RenderState::kStencilPass)));
-        glStencilMask(get(RenderState::kStencilWriteMask));
-    } else {
-        glDisable(GL_STENCIL_TEST);
+    if (changed({RenderState::kStencilEnable, RenderState::kStencilFunc, RenderState::kStencilRef,
+                 RenderState::kStencilMask, RenderState::kStencilFail, RenderState::kStencilZFail,
+                 RenderState::kStencilPass, RenderState::kStencilWriteMask})) {
+        if (get(RenderState::kStencilEnable)) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GlCompare(get(RenderState::kStencilFunc)), static_cast<GLint>(get(RenderState::kStencilRef)),
+                          get(RenderState::kStencilMask));
+            glStencilOp(GlStencilOp(get(RenderState::kStencilFail)), GlStencilOp(get(RenderState::kStencilZFail)),
+                        GlStencilOp(get(RenderState::kStencilPass)));
+            glStencilMask(get(RenderState::kStencilWriteMask));
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
     }
-    const uint32_t cw = get(RenderState::kColorWriteEnable);
-    glColorMask(cw & 1, (cw >> 1) & 1, (cw >> 2) & 1, (cw >> 3) & 1);
+    if (changed({RenderState::kColorWriteEnable})) {
+        const uint32_t cw = get(RenderState::kColorWriteEnable);
+        glColorMask(cw & 1, (cw >> 1) & 1, (cw >> 2) & 1, (cw >> 3) & 1);
+    }
+    std::copy(rs, rs + static_cast<int>(RenderState::kCount), applied);
+    *valid = true;
 }
 
 void Colour4(const ColorValue& c, float* out) {
@@ -903,7 +932,7 @@ void Device::PrepareDraw() {
         im.targetDirty = false;
     }
     if (im.statesDirty) {
-        ApplyRenderStates(renderStates_);
+        ApplyRenderStates(renderStates_, im.appliedStates, &im.appliedValid);
         im.statesDirty = false;
     }
 }

@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace plat::gfx {
@@ -234,6 +235,7 @@ size_t TextureLevelBytes(TextureFormat format, int width, int height) {
 
 struct Device::Impl {
     window::Window* window = nullptr;
+    std::thread::id owner = std::this_thread::get_id();
     SDL_GLContext context = nullptr;
     bool inScene = false;
     bool fullScreen = false;
@@ -410,6 +412,18 @@ size_t Device::Impl::StreamWrite(bool index, const void* data, size_t bytes) {
 }
 
 Device::Device() : impl_(std::make_unique<Impl>()) {}
+
+bool Device::OnDeviceThread() const {
+    if (std::this_thread::get_id() == impl_->owner)
+        return true;
+    // OpenGL belongs to the main thread; loader threads hand their pixels and vertices over instead.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "gfx: device objects can only be made on the main thread\n");
+    }
+    return false;
+}
 
 std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) {
     SDL_GLContext ctx = SDL_GL_CreateContext(window.Native());
@@ -1249,7 +1263,7 @@ FfProgram* FindFf(Device::Impl& im, const FfKey& key) {
 } // namespace
 
 std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(size_t bytes, const void* data) {
-    if (bytes == 0)
+    if (bytes == 0 || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<VertexBuffer> b(new VertexBuffer());
     glCreateBuffers(1, &b->name_);
@@ -1261,7 +1275,7 @@ std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(size_t bytes, const voi
 }
 
 std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(size_t bytes, bool indices32, const void* data) {
-    if (bytes == 0)
+    if (bytes == 0 || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<IndexBuffer> b(new IndexBuffer());
     glCreateBuffers(1, &b->name_);
@@ -1288,7 +1302,7 @@ void Device::SetIndices(IndexBuffer* buffer) {
 std::unique_ptr<GpuTexture> Device::CreateTexture(int width, int height, int levels, TextureFormat format,
                                                   uint32_t usage) {
     constexpr int kMaxEdge = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || levels < 0)
+    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || levels < 0 || !OnDeviceThread())
         return nullptr;
     const FormatInfo fi = GlFormat(format);
     if (fi.compressed && (usage & kUsageRenderTarget))
@@ -1326,7 +1340,7 @@ std::unique_ptr<GpuTexture> Device::CreateTexture(int width, int height, int lev
 
 std::unique_ptr<GpuTexture> Device::CreateCubeTexture(int edge, int levels, TextureFormat format) {
     constexpr int kMaxEdge = 8192;
-    if (edge <= 0 || edge > kMaxEdge || levels < 0)
+    if (edge <= 0 || edge > kMaxEdge || levels < 0 || !OnDeviceThread())
         return nullptr;
     const FormatInfo fi = GlFormat(format);
     const int full = FullChain(edge, edge);
@@ -1348,7 +1362,7 @@ std::unique_ptr<GpuTexture> Device::CreateCubeTexture(int edge, int levels, Text
 
 std::unique_ptr<DepthSurface> Device::CreateDepthSurface(int width, int height) {
     constexpr int kMaxEdge = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge)
+    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<DepthSurface> s(new DepthSurface());
     glCreateRenderbuffers(1, &s->name_);
@@ -1479,7 +1493,7 @@ GpuTexture::~GpuTexture() {
 }
 
 bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
-    if (!device_ || !pixels || level < 0 || level >= levels_ || face < 0 ||
+    if (!device_ || !device_->OnDeviceThread() || !pixels || level < 0 || level >= levels_ || face < 0 ||
         face >= (kind_ == TextureKind::kCube ? 6 : 1))
         return false;
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
@@ -1504,7 +1518,8 @@ bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
 
 bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, const void* pixels) {
     const FormatInfo fi = GlFormat(format_);
-    if (!device_ || !pixels || kind_ != TextureKind::k2D || fi.compressed || level < 0 || level >= levels_)
+    if (!device_ || !device_->OnDeviceThread() || !pixels || kind_ != TextureKind::k2D || fi.compressed || level < 0 ||
+        level >= levels_)
         return false;
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)

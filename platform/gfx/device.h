@@ -190,7 +190,8 @@ public:
     // Draw calls issued since creation (benchmarks).
     uint64_t DrawCount() const { return drawCount_; }
 
-    // For the resource classes.
+    // For the resource classes. False (with one message) on any thread but the one that made the device.
+    bool OnDeviceThread() const;
     struct Impl;
     Impl& Internals() { return *impl_; }
     void Forget(const GpuTexture* texture);

@@ -5,6 +5,7 @@
 #include "platform/gfx/draw2d.h"
 #include "platform/window/window.h"
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -396,6 +397,26 @@ TEST_F(DeviceTest, TexturesOutlivingTheirUseAreUnboundSafely) {
     device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
     DrawScreenQuad(*device, nullptr, 0, 0, kWidth, kHeight, 0xFF00FF00);
     EXPECT_EQ(Pixel(3, 3), 0xFF00FF00u);
+}
+
+} // namespace
+
+namespace {
+
+using DeviceThreadTest = gfxtest::DeviceTest;
+TEST_F(DeviceThreadTest, ObjectsAreMadeOnlyOnTheDeviceThread) {
+    std::unique_ptr<plat::gfx::GpuTexture> fromLoader;
+    bool uploaded = true;
+    auto mine = device->CreateTexture(1, 1, 1, plat::gfx::TextureFormat::kA8R8G8B8);
+    std::thread loader([&] {
+        fromLoader = device->CreateTexture(4, 4, 1, plat::gfx::TextureFormat::kA8R8G8B8);
+        const uint32_t px = 0;
+        uploaded = mine->Upload(0, 0, &px, 4);
+    });
+    loader.join();
+    EXPECT_FALSE(fromLoader);
+    EXPECT_FALSE(uploaded);
+    EXPECT_TRUE(device->CreateTexture(4, 4, 1, plat::gfx::TextureFormat::kA8R8G8B8));
 }
 
 } // namespace

@@ -95,7 +95,7 @@ void main() {
     vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -118,7 +118,7 @@ void main() {
     vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec + env * Reflection;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -141,7 +141,7 @@ void main() {
     vec3 c = (tex.rgb * (Diffuse.rgb * band + Ambient.rgb) + Specular.rgb * step(0.5, spec)) * rim;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -187,7 +187,7 @@ void main() {
     vec3 col = tex.rgb * (Diffuse.rgb * nl * mix(0.4, 1.0, lit) + Ambient.rgb) + Specular.rgb * spec * lit;
     if (fxFogOn != 0)
         col = mix(fxFogColor.rgb, col, vFogFactor);
-    fragColour = vec4(min(col, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(col, 1.0), tex.a * Diffuse.a));
 }
 >>>
 

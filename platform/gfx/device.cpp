@@ -1437,7 +1437,12 @@ void Device::Finish() {
     glFinish();
 }
 
+bool Device::IsLive(const GpuTexture* texture) const {
+    return texture && impl_->textures.count(const_cast<GpuTexture*>(texture)) != 0;
+}
+
 void Device::Forget(const GpuTexture* texture) {
+    FlushPending(); // a waiting sprite batch may still draw from it
     Impl& im = *impl_;
     im.textures.erase(const_cast<GpuTexture*>(texture));
     for (auto it = im.fbos.begin(); it != im.fbos.end();) {

@@ -591,7 +591,8 @@ void Effect::BeforeDraw() {
             continue;
         if (p.type == Type::kTexture || p.type == Type::kTextureCube) {
             // A missing picture reads white; a missing environment adds nothing.
-            GpuTexture* t = p.texture;
+            // A texture destroyed since it was set is never touched.
+            GpuTexture* t = device_.IsLive(p.texture) ? p.texture : nullptr;
             const TextureKind want = p.type == Type::kTexture ? TextureKind::k2D : TextureKind::kCube;
             if (!t || t->Kind() != want)
                 t = p.type == Type::kTexture ? white_.get() : blackCube_.get();

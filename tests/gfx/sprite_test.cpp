@@ -138,3 +138,20 @@ TEST_F(SpriteOrderTest, DirectDrawsInsideTheSpritePassComeAfterEarlierSpriteDraw
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteOrderTest, TextureDestroyedInsideTheBatchIsDrawnFirst) {
+    Sprite sprite(*device);
+    auto red = device->CreateTexture(8, 8, 1, TextureFormat::kA8R8G8B8);
+    std::vector<uint32_t> px(64, 0xFFFF0000);
+    red->Upload(0, 0, px.data(), px.size() * 4);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(sprite.Begin(Sprite::kAlphaBlend));
+    sprite.Draw(red.get(), nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    red.reset();
+    sprite.End();
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
+}
+
+} // namespace

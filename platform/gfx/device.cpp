@@ -732,36 +732,41 @@ uint32_t Device::GetRenderState(RenderState state) const {
     return i >= 0 && i < static_cast<int>(RenderState::kCount) ? renderStates_[i] : 0;
 }
 
+namespace {
+
+// The entry of a state table, or null when the row or the state lies outside it.
+template <typename T, size_t Rows, size_t Cols> T* Slot(T (&table)[Rows][Cols], int row, int col) {
+    if (row < 0 || row >= static_cast<int>(Rows) || col < 0 || col >= static_cast<int>(Cols))
+        return nullptr;
+    return &table[row][col];
+}
+
+} // namespace
+
 void Device::SetTextureStageState(int stage, StageState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount) ||
-        stageStates_[stage][i] == value)
+    uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    stageStates_[stage][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetTextureStageState(int stage, StageState state) const {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount))
-        return 0;
-    return stageStates_[stage][i];
+    const uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetSamplerState(int sampler, SamplerState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount) ||
-        samplerStates_[sampler][i] == value)
+    uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    samplerStates_[sampler][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetSamplerState(int sampler, SamplerState state) const {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount))
-        return 0;
-    return samplerStates_[sampler][i];
+    const uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetTexture(int stage, GpuTexture* texture) {

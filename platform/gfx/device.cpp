@@ -156,6 +156,8 @@ FormatInfo GlFormat(TextureFormat f) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
         return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+    case TextureFormat::kA8B8G8R8:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
     case TextureFormat::kR32F:
         return {GL_R32F, GL_RED, GL_FLOAT, false};
     case TextureFormat::kA8:
@@ -221,6 +223,7 @@ size_t TextureLevelBytes(TextureFormat format, int width, int height) {
     switch (format) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
     case TextureFormat::kR32F:
         return w * h * 4;
     case TextureFormat::kA8:
@@ -1547,6 +1550,7 @@ bool GpuTexture::Read(uint32_t* out) const {
     switch (format_) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
         glGetTextureImage(name_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<GLsizei>(n * 4), out);
         if (format_ == TextureFormat::kX8R8G8B8)
             for (size_t i = 0; i < n; ++i)

@@ -448,6 +448,15 @@ TEST_F(FormatTest, ByteOrdersAndSwizzlesReadAsTheirColours) {
     ASSERT_TRUE(r32->Upload(0, 0, &depth, 4));
     DrawScreenQuad(*device, r32.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(2, 2), 0xFF80FFFFu); // (r, 1, 1, 1)
+
+    // One 4 x 4 block of solid red: colour 0 = 0xF800 (R5G6B5), colour 1 = 0, every index 0.
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    auto compressed = device->CreateTexture(4, 4, 1, TextureFormat::kDxt1);
+    ASSERT_TRUE(compressed);
+    EXPECT_FALSE(compressed->Upload(0, 0, dxt1, 4));
+    ASSERT_TRUE(compressed->Upload(0, 0, dxt1, sizeof dxt1));
+    DrawScreenQuad(*device, compressed.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
 }
 
 } // namespace

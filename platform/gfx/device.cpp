@@ -171,9 +171,10 @@ FormatInfo GlFormat(TextureFormat f) {
 }
 
 // Devices alive in this process, newest last: when one goes, the newest remaining one's context is made current.
+// Never destroyed: devices owned by other statics go after every static of this file.
 std::vector<Device*>& LiveDevices() {
-    static std::vector<Device*> devices;
-    return devices;
+    static auto* devices = new std::vector<Device*>;
+    return *devices;
 }
 
 int FullChain(int w, int h) {
@@ -801,6 +802,8 @@ void Device::SetMaterial(const Material& material) {
 }
 
 void Device::SetFvf(uint32_t fvf) {
+    if (fvf != fvf_)
+        FlushPending();
     fvf_ = fvf;
 }
 
@@ -964,6 +967,7 @@ struct FfUpload {
 } // namespace
 
 void Device::DrawUp(PrimitiveType type, int primitiveCount, const void* vertices, int stride) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !vertices || impl_->level != CooperativeLevel::kOk)
         return;
@@ -991,6 +995,7 @@ void Device::DrawUp(PrimitiveType type, int primitiveCount, const void* vertices
 
 void Device::DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCount, const void* indices, bool indices32,
                            const void* vertices, int stride) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || vertexCount <= 0 || !vertices || !indices || impl_->level != CooperativeLevel::kOk)
         return;
@@ -1131,6 +1136,7 @@ FfProgram* FindFf(Device::Impl& im, const FfKey& key);
 } // namespace
 
 void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || im.level != CooperativeLevel::kOk || startVertex < 0)
@@ -1147,6 +1153,7 @@ void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCou
 }
 
 void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || !im.indices || im.level != CooperativeLevel::kOk || startIndex < 0)
@@ -1430,7 +1437,12 @@ void Device::Finish() {
     glFinish();
 }
 
+bool Device::IsLive(const GpuTexture* texture) const {
+    return texture && impl_->textures.count(const_cast<GpuTexture*>(texture)) != 0;
+}
+
 void Device::Forget(const GpuTexture* texture) {
+    FlushPending(); // a waiting sprite batch may still draw from it
     Impl& im = *impl_;
     im.textures.erase(const_cast<GpuTexture*>(texture));
     for (auto it = im.fbos.begin(); it != im.fbos.end();) {

@@ -192,6 +192,8 @@ public:
 
     // For the resource classes. False (with one message) on any thread but the one that made the device.
     bool OnDeviceThread() const;
+    // Whether the texture is one of this device's and not destroyed.
+    bool IsLive(const GpuTexture* texture) const;
     struct Impl;
     Impl& Internals() { return *impl_; }
     void Forget(const GpuTexture* texture);

@@ -5,7 +5,8 @@
 //   technique <name> / pass <name> / vertex <shader> / fragment <shader> / state <render state> <value>
 // Lines starting with "//" are comments. Every shader gets the parameters declared as uniforms of the same
 // names; vertex shaders get the attributes inPosition, inNormal, inDiffuse, inTex0 and inTex1; all get
-// fxViewport (target area in pixels), fxFogColor and fxFogOn from the device.
+// fxViewport (target area in pixels), fxFogColor and fxFogOn from the device; fragment shaders get
+// fxAlphaTest(colour), which applies the device's alpha test.
 #include "platform/gfx/effect.h"
 
 #include "platform/gfx/gl_program.h"
@@ -122,6 +123,21 @@ template <size_t N> bool Lookup(const NamedValue (&table)[N], const std::string&
     }
     return false;
 }
+
+// The device's alpha test for effect shaders: fragment shaders pass their colour through fxAlphaTest.
+const char* const kAlphaTestSource = R"(uniform int fxAlphaFunc;
+uniform float fxAlphaRef;
+vec4 fxAlphaTest(vec4 c) {
+    float a = floor(c.a * 255.0 + 0.5);
+    bool pass = fxAlphaFunc == 0 || fxAlphaFunc == 8 || (fxAlphaFunc == 2 && a < fxAlphaRef) ||
+                (fxAlphaFunc == 3 && a == fxAlphaRef) || (fxAlphaFunc == 4 && a <= fxAlphaRef) ||
+                (fxAlphaFunc == 5 && a > fxAlphaRef) || (fxAlphaFunc == 6 && a != fxAlphaRef) ||
+                (fxAlphaFunc == 7 && a >= fxAlphaRef);
+    if (!pass)
+        discard;
+    return c;
+}
+)";
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -311,6 +327,8 @@ std::string EffectParser::Prologue(bool vertex) const {
         s += ";\n";
     }
     s += "uniform vec4 fxViewport;\nuniform vec4 fxFogColor;\nuniform int fxFogOn;\n";
+    if (!vertex)
+        s += kAlphaTestSource;
     if (vertex)
         s += "layout(location = 0) in vec4 inPosition;\nlayout(location = 1) in vec3 inNormal;\n"
              "layout(location = 2) in vec4 inDiffuse;\nlayout(location = 4) in vec2 inTex0;\n"
@@ -364,6 +382,8 @@ bool EffectParser::Build() {
             prog.viewportLoc = glGetUniformLocation(prog.name, "fxViewport");
             prog.fogColourLoc = glGetUniformLocation(prog.name, "fxFogColor");
             prog.fogOnLoc = glGetUniformLocation(prog.name, "fxFogOn");
+            prog.alphaFuncLoc = glGetUniformLocation(prog.name, "fxAlphaFunc");
+            prog.alphaRefLoc = glGetUniformLocation(prog.name, "fxAlphaRef");
             tech.passes[p].program = static_cast<int>(fx_.programs_.size());
             built[key] = tech.passes[p].program;
             fx_.programs_.push_back(std::move(prog));
@@ -571,7 +591,8 @@ void Effect::BeforeDraw() {
             continue;
         if (p.type == Type::kTexture || p.type == Type::kTextureCube) {
             // A missing picture reads white; a missing environment adds nothing.
-            GpuTexture* t = p.texture;
+            // A texture destroyed since it was set is never touched.
+            GpuTexture* t = device_.IsLive(p.texture) ? p.texture : nullptr;
             const TextureKind want = p.type == Type::kTexture ? TextureKind::k2D : TextureKind::kCube;
             if (!t || t->Kind() != want)
                 t = p.type == Type::kTexture ? white_.get() : blackCube_.get();
@@ -619,6 +640,13 @@ void Effect::BeforeDraw() {
     }
     if (prog.fogOnLoc >= 0)
         glProgramUniform1i(prog.name, prog.fogOnLoc, device_.GetRenderState(RenderState::kFogEnable) ? 1 : 0);
+    if (prog.alphaFuncLoc >= 0) {
+        const bool on = device_.GetRenderState(RenderState::kAlphaTestEnable) != 0;
+        const uint32_t func = device_.GetRenderState(RenderState::kAlphaFunc);
+        glProgramUniform1i(prog.name, prog.alphaFuncLoc, on ? static_cast<GLint>(std::min<uint32_t>(func, 8)) : 0);
+        glProgramUniform1f(prog.name, prog.alphaRefLoc,
+                           static_cast<float>(device_.GetRenderState(RenderState::kAlphaRef) & 0xFF));
+    }
 }
 
 } // namespace plat::gfx

@@ -300,3 +300,53 @@ TEST_F(EffectTest, ReflectionAddsTheEnvironmentOnlyWhenThereIsOne) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace plat::gfx;
+
+TEST_F(EffectTest, EffectDrawingHonoursTheAlphaTest) {
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", OrthoAlongZ());
+    fx->SetVector("Ambient", {1, 1, 1, 1});
+    auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
+    const uint32_t texel = 0x64FFFFFF; // alpha 100
+    tex->Upload(0, 0, &texel, 4);
+    fx->SetTexture("MeshTex", tex.get());
+    device->SetRenderState(RenderState::kAlphaTestEnable, 1);
+    device->SetRenderState(RenderState::kAlphaRef, 200);
+    device->SetRenderState(RenderState::kAlphaFunc, kCmpGreaterEqual);
+    for (const char* technique : {"Basic", "ShadowMapScene"}) {
+        ASSERT_TRUE(fx->SetTechnique(technique));
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        RunPasses(*fx, *device, -2, 2, 5);
+        EXPECT_EQ(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFF000000u) << technique;
+    }
+    device->SetRenderState(RenderState::kAlphaRef, 100);
+    RunPasses(*fx, *device, -2, 2, 5);
+    EXPECT_NE(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFF000000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectTest, DestroyedTextureParameterDrawsAsMissing) {
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", OrthoAlongZ());
+    fx->SetVector("Ambient", {1, 1, 1, 1});
+    fx->SetVector("Diffuse", {0, 0, 0, 1});
+    auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
+    const uint32_t red = 0xFFFF0000;
+    tex->Upload(0, 0, &red, 4);
+    fx->SetTexture("MeshTex", tex.get());
+    tex.reset();
+    ASSERT_TRUE(fx->SetTechnique("Basic"));
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    RunPasses(*fx, *device, -2, 2, 5);
+    EXPECT_EQ(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFFFFFFFFu); // the white stand-in
+}
+
+} // namespace

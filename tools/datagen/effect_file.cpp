@@ -90,12 +90,12 @@ void main() {
     vec3 l = -normalize(LightDir);
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    float shine = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
     vec4 tex = texture(MeshTex, vTex);
-    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec;
+    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * shine;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -112,13 +112,13 @@ void main() {
     vec3 v = normalize(Eyepos.xyz - vWorld);
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(v + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    float shine = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
     vec4 tex = texture(MeshTex, vTex);
     vec3 env = texture(EnvTex, reflect(-v, n)).rgb;
-    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec + env * Reflection;
+    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * shine + env * Reflection;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -135,13 +135,13 @@ void main() {
     vec3 v = normalize(Eyepos.xyz - vWorld);
     float nl = max(dot(n, l), 0.0);
     float band = nl > 0.6 ? 1.0 : (nl > 0.2 ? 0.6 : 0.3);
-    float spec = nl > 0.0 ? pow(max(dot(n, normalize(v + l)), 0.0), max(Power, 1.0)) : 0.0;
+    float shine = nl > 0.0 ? pow(max(dot(n, normalize(v + l)), 0.0), max(Power, 1.0)) : 0.0;
     float rim = dot(n, v) < 0.25 ? 0.4 : 1.0;
     vec4 tex = texture(MeshTex, vTex);
-    vec3 c = (tex.rgb * (Diffuse.rgb * band + Ambient.rgb) + Specular.rgb * step(0.5, spec)) * rim;
+    vec3 c = (tex.rgb * (Diffuse.rgb * band + Ambient.rgb) + Specular.rgb * step(0.5, shine)) * rim;
     if (fxFogOn != 0)
         c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(c, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -172,7 +172,7 @@ void main() {
     vec3 l = -normalize(LightDir);
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    float shine = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
     // Four shadow-map taps blended by the position inside the texel.
     vec2 uv = vShadowUv.xy / vShadowUv.w;
     float depth = vLightClip.z / vLightClip.w;
@@ -184,10 +184,10 @@ void main() {
         lit = mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
     }
     vec4 tex = texture(MeshTex, vTex);
-    vec3 col = tex.rgb * (Diffuse.rgb * nl * mix(0.4, 1.0, lit) + Ambient.rgb) + Specular.rgb * spec * lit;
+    vec3 col = tex.rgb * (Diffuse.rgb * nl * mix(0.4, 1.0, lit) + Ambient.rgb) + Specular.rgb * shine * lit;
     if (fxFogOn != 0)
         col = mix(fxFogColor.rgb, col, vFogFactor);
-    fragColour = vec4(min(col, 1.0), tex.a * Diffuse.a);
+    fragColour = fxAlphaTest(vec4(min(col, 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -215,8 +215,8 @@ void main() {
     vec3 l = -normalize(LightDir);
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
-    fragColour = vec4(min(Specular.rgb * spec, 1.0), 1.0);
+    float shine = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    fragColour = vec4(min(Specular.rgb * shine, 1.0), 1.0);
 }
 >>>
 

@@ -31,7 +31,7 @@ TextExtent Measure(MeasureDC dc, const std::string& text, int32_t count) {
 size_t CutOnBoundary(const std::string& s, size_t limit) {
     size_t i = 0;
     while (i < s.size()) {
-        const size_t len = IsLeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        const size_t len = TextInput::IsLeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
         if (i + len > limit)
             break;
         i += len;

@@ -156,6 +156,8 @@ FormatInfo GlFormat(TextureFormat f) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
         return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+    case TextureFormat::kA8B8G8R8:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
     case TextureFormat::kR32F:
         return {GL_R32F, GL_RED, GL_FLOAT, false};
     case TextureFormat::kA8:
@@ -221,6 +223,7 @@ size_t TextureLevelBytes(TextureFormat format, int width, int height) {
     switch (format) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
     case TextureFormat::kR32F:
         return w * h * 4;
     case TextureFormat::kA8:
@@ -732,36 +735,41 @@ uint32_t Device::GetRenderState(RenderState state) const {
     return i >= 0 && i < static_cast<int>(RenderState::kCount) ? renderStates_[i] : 0;
 }
 
+namespace {
+
+// The entry of a state table, or null when the row or the state lies outside it.
+template <typename T, size_t Rows, size_t Cols> T* Slot(T (&table)[Rows][Cols], int row, int col) {
+    if (row < 0 || row >= static_cast<int>(Rows) || col < 0 || col >= static_cast<int>(Cols))
+        return nullptr;
+    return &table[row][col];
+}
+
+} // namespace
+
 void Device::SetTextureStageState(int stage, StageState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount) ||
-        stageStates_[stage][i] == value)
+    uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    stageStates_[stage][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetTextureStageState(int stage, StageState state) const {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount))
-        return 0;
-    return stageStates_[stage][i];
+    const uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetSamplerState(int sampler, SamplerState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount) ||
-        samplerStates_[sampler][i] == value)
+    uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    samplerStates_[sampler][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetSamplerState(int sampler, SamplerState state) const {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount))
-        return 0;
-    return samplerStates_[sampler][i];
+    const uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetTexture(int stage, GpuTexture* texture) {
@@ -966,69 +974,67 @@ struct FfUpload {
 
 } // namespace
 
+// Where a draw takes its vertices (and indices) from.
+struct Device::DrawSource {
+    GLuint vertices = 0;
+    size_t offset = 0;
+    int stride = 0;
+    GLuint indices = 0; // 0: not indexed
+    bool wide = false;
+};
+
 void Device::DrawUp(PrimitiveType type, int primitiveCount, const void* vertices, int stride) {
     FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || !vertices || impl_->level != CooperativeLevel::kOk)
-        return;
-    if (stride <= 0)
-        stride = FvfStride(fvf_);
-    if (stride <= 0)
+    stride = stride > 0 ? stride : FvfStride(fvf_);
+    if (count <= 0 || !vertices || stride <= 0 || impl_->level != CooperativeLevel::kOk)
         return;
     Impl& im = *impl_;
-    const size_t at = im.StreamWrite(false, vertices, static_cast<size_t>(count) * static_cast<size_t>(stride));
-    VertexBuffer* keepStream = im.stream;
-    const size_t keepOffset = im.streamOffset;
-    const int keepStride = im.streamStride;
-    VertexBuffer tmp;
-    tmp.name_ = im.streamVbo;
-    tmp.size_ = im.streamVboSize;
-    im.stream = &tmp;
-    im.streamOffset = at;
-    im.streamStride = stride;
-    DrawPrimitive(type, 0, primitiveCount);
-    im.stream = keepStream;
-    im.streamOffset = keepOffset;
-    im.streamStride = keepStride;
-    tmp.name_ = 0;
+    DrawSource src;
+    src.offset = im.StreamWrite(false, vertices, static_cast<size_t>(count) * static_cast<size_t>(stride));
+    src.vertices = im.streamVbo;
+    src.stride = stride;
+    Submit(type, primitiveCount, src, 0, 0);
 }
 
 void Device::DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCount, const void* indices, bool indices32,
                            const void* vertices, int stride) {
     FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || vertexCount <= 0 || !vertices || !indices || impl_->level != CooperativeLevel::kOk)
-        return;
-    if (stride <= 0)
-        stride = FvfStride(fvf_);
-    if (stride <= 0)
+    stride = stride > 0 ? stride : FvfStride(fvf_);
+    if (count <= 0 || vertexCount <= 0 || !vertices || !indices || stride <= 0 || impl_->level != CooperativeLevel::kOk)
         return;
     Impl& im = *impl_;
-    const size_t vAt = im.StreamWrite(false, vertices, static_cast<size_t>(vertexCount) * static_cast<size_t>(stride));
-    const size_t iBytes = static_cast<size_t>(count) * (indices32 ? 4 : 2);
-    const size_t iAt = im.StreamWrite(true, indices, iBytes);
-    VertexBuffer* keepStream = im.stream;
-    IndexBuffer* keepIndices = im.indices;
-    const size_t keepOffset = im.streamOffset;
-    const int keepStride = im.streamStride;
-    VertexBuffer vtmp;
-    vtmp.name_ = im.streamVbo;
-    vtmp.size_ = im.streamVboSize;
-    IndexBuffer itmp;
-    itmp.name_ = im.streamIbo;
-    itmp.size_ = im.streamIboSize;
-    itmp.wide_ = indices32;
-    im.stream = &vtmp;
-    im.streamOffset = vAt;
-    im.streamStride = stride;
-    im.indices = &itmp;
-    DrawIndexedPrimitive(type, 0, static_cast<int>(iAt / (indices32 ? 4 : 2)), primitiveCount);
-    im.stream = keepStream;
-    im.indices = keepIndices;
-    im.streamOffset = keepOffset;
-    im.streamStride = keepStride;
-    vtmp.name_ = 0;
-    itmp.name_ = 0;
+    const size_t indexSize = indices32 ? 4 : 2;
+    DrawSource src;
+    src.offset = im.StreamWrite(false, vertices, static_cast<size_t>(vertexCount) * static_cast<size_t>(stride));
+    src.vertices = im.streamVbo;
+    src.stride = stride;
+    const size_t at = im.StreamWrite(true, indices, static_cast<size_t>(count) * indexSize);
+    src.indices = im.streamIbo;
+    src.wide = indices32;
+    Submit(type, primitiveCount, src, static_cast<int>(at / indexSize), 0);
+}
+
+void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& src, int first, int baseVertex) {
+    Impl& im = *impl_;
+    PrepareDraw();
+    const GLuint vao = im.Vao(fvf_);
+    glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+    if (src.indices)
+        im.BindElements(vao, src.indices);
+    im.BindVao(vao);
+    if (!UseProgramForDraw())
+        return;
+    const int count = VertexCount(type, primitiveCount);
+    if (src.indices) {
+        const uintptr_t at = static_cast<uintptr_t>(first) * (src.wide ? 4 : 2);
+        glDrawElementsBaseVertex(GlPrimitive(type), count, src.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(at), baseVertex);
+    } else {
+        glDrawArrays(GlPrimitive(type), first, count);
+    }
+    ++drawCount_;
 }
 
 namespace {
@@ -1138,18 +1144,13 @@ FfProgram* FindFf(Device::Impl& im, const FfKey& key);
 void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) {
     FlushPending(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
-    const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || !im.stream || im.level != CooperativeLevel::kOk || startVertex < 0)
+    if (VertexCount(type, primitiveCount) <= 0 || !im.stream || im.level != CooperativeLevel::kOk || startVertex < 0)
         return;
-    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
-    PrepareDraw();
-    GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
-    im.BindVao(vao);
-    if (!UseProgramForDraw())
-        return;
-    glDrawArrays(GlPrimitive(type), startVertex, count);
-    ++drawCount_;
+    DrawSource src;
+    src.vertices = im.stream->name_;
+    src.offset = im.streamOffset;
+    src.stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    Submit(type, primitiveCount, src, startVertex, 0);
 }
 
 void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount) {
@@ -1158,20 +1159,16 @@ void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startI
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || !im.indices || im.level != CooperativeLevel::kOk || startIndex < 0)
         return;
-    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
-    const size_t isize = im.indices->wide_ ? 4 : 2;
-    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * isize > im.indices->size_)
+    const size_t indexSize = im.indices->wide_ ? 4 : 2;
+    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * indexSize > im.indices->size_)
         return;
-    PrepareDraw();
-    GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
-    im.BindElements(vao, im.indices->name_);
-    im.BindVao(vao);
-    if (!UseProgramForDraw())
-        return;
-    glDrawElementsBaseVertex(GlPrimitive(type), count, im.indices->wide_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * isize), baseVertex);
-    ++drawCount_;
+    DrawSource src;
+    src.vertices = im.stream->name_;
+    src.offset = im.streamOffset;
+    src.stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    src.indices = im.indices->name_;
+    src.wide = im.indices->wide_;
+    Submit(type, primitiveCount, src, startIndex, baseVertex);
 }
 
 bool Device::UseProgramForDraw() {
@@ -1553,6 +1550,7 @@ bool GpuTexture::Read(uint32_t* out) const {
     switch (format_) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
         glGetTextureImage(name_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<GLsizei>(n * 4), out);
         if (format_ == TextureFormat::kX8R8G8B8)
             for (size_t i = 0; i < n; ++i)

@@ -208,6 +208,8 @@ private:
     void ResetStates();
     void PrepareDraw();
     bool UseProgramForDraw();
+    struct DrawSource;
+    void Submit(PrimitiveType type, int primitiveCount, const DrawSource& source, int first, int baseVertex);
 
     std::unique_ptr<Impl> impl_;
     PendingBatch* pending_ = nullptr;

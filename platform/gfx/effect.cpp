@@ -1,7 +1,8 @@
 // The effect file reader and the effect runtime. The file is line based:
 //   parameter <float|float2|float3|float4|float4x4|int|bool|texture|texturecube> <name>[<count>] [= values]
 //   sampler <texture parameter> <min> <mag> <mip> <address u> <address v>
-//   shader <name> <vertex|fragment>   followed by the GLSL between a line "<<<" and a line ">>>"
+//   shader <name> <vertex|fragment|common>   followed by the GLSL between a line "<<<" and a line ">>>"
+//     (common code goes in front of every shader)
 //   technique <name> / pass <name> / vertex <shader> / fragment <shader> / state <render state> <value>
 // Lines starting with "//" are comments. Every shader gets the parameters declared as uniforms of the same
 // names; vertex shaders get the attributes inPosition, inNormal, inDiffuse, inTex0 and inTex1; all get
@@ -151,6 +152,13 @@ std::vector<std::string> Words(const std::string& line) {
 
 class EffectParser {
 public:
+    struct Shader {
+        bool vertex = true;
+        bool common = false;
+        std::string source;
+        int line = 0;
+    };
+
     EffectParser(Effect& fx, std::string* log) : fx_(fx), log_(*log) {}
     bool Parse(const std::string& text);
     bool Build();
@@ -164,12 +172,8 @@ private:
     bool SamplerLine(const std::vector<std::string>& w);
     bool PassLine(const std::vector<std::string>& w);
     std::string Prologue(bool vertex) const;
+    std::string Common() const;
 
-    struct Shader {
-        bool vertex = true;
-        std::string source;
-        int line = 0;
-    };
     struct PassShaders {
         std::string vertex, fragment;
     };
@@ -276,10 +280,11 @@ bool EffectParser::Parse(const std::string& text) {
         } else if (w[0] == "sampler") {
             ok = SamplerLine(w);
         } else if (w[0] == "shader") {
-            if (w.size() != 3 || (w[2] != "vertex" && w[2] != "fragment"))
-                return Fail("shader needs a name and vertex or fragment");
+            if (w.size() != 3 || (w[2] != "vertex" && w[2] != "fragment" && w[2] != "common"))
+                return Fail("shader needs a name and vertex, fragment or common");
             Shader sh;
             sh.vertex = w[2] == "vertex";
+            sh.common = w[2] == "common";
             std::string body;
             if (!std::getline(in, body) || Words(body) != std::vector<std::string>{"<<<"})
                 return Fail("shader " + w[1] + " must start with a line <<<");
@@ -316,6 +321,19 @@ bool EffectParser::Parse(const std::string& text) {
     return true;
 }
 
+// A shader's source headed by its line in the effect file, so compiler messages point there.
+static std::string Lines(const EffectParser::Shader& sh) {
+    return "#line " + std::to_string(sh.line) + "\n" + sh.source;
+}
+
+std::string EffectParser::Common() const {
+    std::string s;
+    for (const auto& [name, sh] : shaders_)
+        if (sh.common)
+            s += Lines(sh);
+    return s;
+}
+
 std::string EffectParser::Prologue(bool vertex) const {
     std::string s = "#version 450 core\n";
     for (const Effect::Parameter& p : fx_.parameters_) {
@@ -348,7 +366,8 @@ bool EffectParser::Build() {
             const PassShaders& ps = passShaders_[t][p];
             const std::string where = "technique " + tech.name + " pass " + tech.passes[p].name;
             auto vs = shaders_.find(ps.vertex), fs = shaders_.find(ps.fragment);
-            if (vs == shaders_.end() || !vs->second.vertex || fs == shaders_.end() || fs->second.vertex) {
+            if (vs == shaders_.end() || !vs->second.vertex || fs == shaders_.end() || fs->second.vertex ||
+                fs->second.common) {
                 log_ += where + ": needs a vertex and a fragment shader that exist\n";
                 return false;
             }
@@ -359,10 +378,8 @@ bool EffectParser::Build() {
                 continue;
             }
             std::string glLog;
-            const std::string vsrc =
-                Prologue(true) + "#line " + std::to_string(vs->second.line) + "\n" + vs->second.source;
-            const std::string fsrc =
-                Prologue(false) + "#line " + std::to_string(fs->second.line) + "\n" + fs->second.source;
+            const std::string vsrc = Prologue(true) + Common() + Lines(vs->second);
+            const std::string fsrc = Prologue(false) + Common() + Lines(fs->second);
             Effect::Program prog;
             prog.name = LinkProgram(vsrc, fsrc, &glLog);
             if (!prog.name) {

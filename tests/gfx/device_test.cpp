@@ -420,3 +420,43 @@ TEST_F(DeviceThreadTest, ObjectsAreMadeOnlyOnTheDeviceThread) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace plat::gfx;
+using FormatTest = gfxtest::DeviceTest;
+
+TEST_F(FormatTest, ByteOrdersAndSwizzlesReadAsTheirColours) {
+    struct Case {
+        TextureFormat format;
+        uint8_t bytes[4];
+        uint32_t drawn;
+    } cases[] = {
+        {TextureFormat::kA8R8G8B8, {0x30, 0x20, 0x10, 0xFF}, 0xFF102030}, // B, G, R, A
+        {TextureFormat::kA8B8G8R8, {0x10, 0x20, 0x30, 0xFF}, 0xFF102030}, // R, G, B, A
+        {TextureFormat::kX8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030}, // the alpha byte is ignored
+    };
+    for (const Case& c : cases) {
+        auto tex = device->CreateTexture(1, 1, 1, c.format);
+        ASSERT_TRUE(tex->Upload(0, 0, c.bytes, 4));
+        device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+        DrawScreenQuad(*device, tex.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+        EXPECT_EQ(Pixel(2, 2), c.drawn) << static_cast<int>(c.format);
+    }
+    const float depth = 0.5f;
+    auto r32 = device->CreateTexture(1, 1, 1, TextureFormat::kR32F);
+    ASSERT_TRUE(r32->Upload(0, 0, &depth, 4));
+    DrawScreenQuad(*device, r32.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(2, 2), 0xFF80FFFFu); // (r, 1, 1, 1)
+
+    // One 4 x 4 block of solid red: colour 0 = 0xF800 (R5G6B5), colour 1 = 0, every index 0.
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    auto compressed = device->CreateTexture(4, 4, 1, TextureFormat::kDxt1);
+    ASSERT_TRUE(compressed);
+    EXPECT_FALSE(compressed->Upload(0, 0, dxt1, 4));
+    ASSERT_TRUE(compressed->Upload(0, 0, dxt1, sizeof dxt1));
+    DrawScreenQuad(*device, compressed.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "client/engine/connection_standin.h"
 #include "client/engine/name_list.h"
 #include "client/engine/pilot_table.h"
+#include "client/engine/text_input.h"
 
 #include <cstdint>
 #include <string>
@@ -79,6 +80,7 @@ public:
     int32_t volumeSe = 0;
     int32_t volumeVoice = 0;
     Texture* envCubeMap = nullptr;
+    TextInput textInput;
     TextInputHandler textInputHandler = nullptr;
     int32_t gameMode = 0;
     int32_t demoPlay = 0;

@@ -23,8 +23,12 @@ int SoundInitStandin(plat::window::Window*) {
     return 1;
 }
 void SoundReleaseStandin() {}
-void AttachImeStandin(plat::window::Window*) {}
-void ReleaseImeStandin() {}
+void AttachIme(plat::window::Window* w) {
+    GetApp().textInput.AttachIme(w);
+}
+void ReleaseIme() {
+    GetApp().textInput.ReleaseIme();
+}
 void LoadScoreTableStandin(const char*) {}
 
 class TitleSceneStandin : public Scene {
@@ -61,8 +65,8 @@ AppServices DefaultAppServices() {
     s.settingsDialog = RunSettingDialog;
     s.soundInit = SoundInitStandin;
     s.soundRelease = SoundReleaseStandin;
-    s.attachIme = AttachImeStandin;
-    s.releaseIme = ReleaseImeStandin;
+    s.attachIme = AttachIme;
+    s.releaseIme = ReleaseIme;
     s.loadScoreTable = LoadScoreTableStandin;
     s.titleScene = GetTitleSceneStandin;
     return s;

@@ -231,9 +231,11 @@ bool App::Turn(int* lastWParam) {
         }
         return true;
     }
+    // Without a scene nothing could ever end the loop.
+    if (!scene)
+        return false;
     const uint32_t walkedBefore = framesWalked;
-    if (scene)
-        scene->FrameStep();
+    scene->FrameStep();
     if (exitRequested)
         return false;
     // A step that ran no frame (pacing, a lost device) leaves the close request for the next frame to see.

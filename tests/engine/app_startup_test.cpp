@@ -208,6 +208,24 @@ TEST_F(StartupTest, StartDirectoryThatDoesNotFitStopsStartUpWithAMessage) {
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(EngineTest, GeneratedStartFolderGivesAPlayableWindowedStart) {
+    const char* gameDir = std::getenv("GAME_DIR");
+    ASSERT_NE(gameDir, nullptr);
+    App& app = GetApp();
+    std::snprintf(app.startDirectory, sizeof app.startDirectory, "%s", gameDir);
+    app.ReadConfig();
+    EXPECT_EQ(app.width, 1024);
+    EXPECT_EQ(app.height, 768);
+    EXPECT_EQ(testsupport::ReadFile(std::string(gameDir) + "/Config.ini").rfind("[Window]\r\nFullScreen=0\r\n", 0), 0u);
+    app.pilots.ScanFolders(gameDir);
+    EXPECT_GE(app.pilots.count, 3);
+    for (const char* folder : {"robo", "map", "pilot", "data"})
+        EXPECT_TRUE(std::filesystem::is_directory(std::string(gameDir) + "/" + folder)) << folder;
+    OpenWindow();
+    EXPECT_TRUE(window_->SetIconFromFile((std::string(gameDir) + "/DATA\\Icon.bmp").c_str()));
+    EXPECT_FALSE(window_->SetIconFromFile((std::string(gameDir) + "/data/none.bmp").c_str()));
+}
+
 TEST_F(EngineTest, WindowProcedureRoutesKeysAndCharactersButNeverEnterAsCharacter) {
     static std::vector<std::tuple<int32_t, uint32_t, int32_t>> calls;
     calls.clear();

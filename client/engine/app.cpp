@@ -16,6 +16,9 @@
 #include <cstring>
 #include <memory>
 
+static_assert(kMsgClose == plat::window::kMsgClose && kMsgKeyDown == plat::window::kMsgKeyDown &&
+              kMsgChar == plat::window::kMsgChar);
+
 namespace {
 
 constexpr int kRobotFolderCount = 14;

@@ -155,6 +155,7 @@ int App::InitGraphics() {
     GraphicsManager& gm = GetGraphicsManager();
     if (!gm.Init(hwnd, width, height, fullScreen != 0)) {
         plat::os::ShowMessageBox(texts::kGraphicsInitFailed, "");
+        DestroyWindows();
         return 0;
     }
     StandinLoadEffect(gm, DataPath(kEffectFile).c_str());

@@ -131,13 +131,25 @@ TEST_F(RobotProcessTest, CancelledSettingsDialogEndsWithExitCodeZero) {
 }
 
 TEST_F(RobotProcessTest, GraphicsFailureIsReportedAndEndsWithExitCodeZero) {
-    // The dummy video driver has no OpenGL: no window, so no device.
-    RobotProcess robot(BaseEnv("dummy"), tmp_ / "stderr");
-    EXPECT_EQ(robot.Wait(), 0);
-    EXPECT_NE(Stderr().find("DirectGraphics\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x83\x9F\xE3\x82\xB9"),
-              std::string::npos)
-        << Stderr();
-    ExpectRegistryGivenBack();
+    struct Case {
+        const char* videoDriver;
+        const char* extraEnv;
+    };
+    const Case cases[] = {
+        {"dummy", nullptr},                                  // no OpenGL: no window, so no device
+        {"offscreen", "MESA_GL_VERSION_OVERRIDE=3.3COMPAT"}, // a window, but OpenGL below 4.5
+    };
+    for (const Case& c : cases) {
+        auto env = BaseEnv(c.videoDriver);
+        if (c.extraEnv)
+            env.push_back(c.extraEnv);
+        RobotProcess robot(env, tmp_ / "stderr");
+        EXPECT_EQ(robot.Wait(), 0) << c.videoDriver;
+        EXPECT_NE(Stderr().find("DirectGraphics\xE5\x88\x9D\xE6\x9C\x9F\xE5\x8C\x96\xE3\x83\x9F\xE3\x82\xB9"),
+                  std::string::npos)
+            << Stderr();
+        ExpectRegistryGivenBack();
+    }
 }
 
 } // namespace

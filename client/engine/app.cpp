@@ -16,6 +16,9 @@
 #include <cstring>
 #include <memory>
 
+static_assert(kMsgClose == plat::window::kMsgClose && kMsgKeyDown == plat::window::kMsgKeyDown &&
+              kMsgChar == plat::window::kMsgChar);
+
 namespace {
 
 constexpr int kRobotFolderCount = 14;
@@ -152,6 +155,7 @@ int App::InitGraphics() {
     GraphicsManager& gm = GetGraphicsManager();
     if (!gm.Init(hwnd, width, height, fullScreen != 0)) {
         plat::os::ShowMessageBox(texts::kGraphicsInitFailed, "");
+        DestroyWindows();
         return 0;
     }
     StandinLoadEffect(gm, DataPath(kEffectFile).c_str());
@@ -231,9 +235,11 @@ bool App::Turn(int* lastWParam) {
         }
         return true;
     }
+    // Without a scene nothing could ever end the loop.
+    if (!scene)
+        return false;
     const uint32_t walkedBefore = framesWalked;
-    if (scene)
-        scene->FrameStep();
+    scene->FrameStep();
     if (exitRequested)
         return false;
     // A step that ran no frame (pacing, a lost device) leaves the close request for the next frame to see.

@@ -1,5 +1,5 @@
-// STAND-IN for the graphics manager's start-up calls that the renderer issue brings (effect file, default
-// states, fog, fonts). Each does nothing yet; the merge replaces these calls with GraphicsManager's own.
+// STAND-IN for the graphics manager's calls that the renderer issue brings (effect file, default states, fog,
+// fonts, the sprite pass's sampler). Each does nothing yet; the merge replaces these calls with GraphicsManager's own.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +11,5 @@ void StandinReleaseEffect(GraphicsManager& gm);
 void StandinSetDefaultStates(GraphicsManager& gm);
 void StandinSetFog(GraphicsManager& gm, float start, float end, uint32_t colour);
 void StandinCreateFont(GraphicsManager& gm, int slot, const char* faceCp932, int height);
+// Sampler 0 with point minification and magnification and no mipmap filtering, for the sprite pass.
+void StandinSetSpritePointSampling(GraphicsManager& gm);

@@ -35,6 +35,7 @@ struct FakeServices {
     static inline int inputResult = 1;
     static inline int dialogResult = 0;
     static inline int soundResult = 1;
+    static inline uint8_t stereo = 0; // what the dialog chooses
     static inline Scene* (*title)() = nullptr;
 
     static AppServices Make() {
@@ -46,6 +47,7 @@ struct FakeServices {
         s.inputRelease = [] { Log().push_back("input-release"); };
         s.settingsDialog = [] {
             Log().push_back(GetApp().hwnd ? "dialog-with-window" : "dialog");
+            GetApp().stereo = stereo;
             return dialogResult;
         };
         s.soundInit = [](plat::window::Window* w) {
@@ -72,6 +74,7 @@ protected:
         FakeServices::inputResult = 1;
         FakeServices::dialogResult = 0;
         FakeServices::soundResult = 1;
+        FakeServices::stereo = 0;
         FakeServices::title = nullptr;
         GetApp().services = FakeServices::Make();
         plat::window::ResetEventPump();

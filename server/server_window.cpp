@@ -2,6 +2,7 @@
 #include "server/server_window.h"
 
 #include "platform/net/listener.h"
+#include "platform/os/text.h"
 #include "server/server_app.h"
 #include "server/settings_dialog.h"
 

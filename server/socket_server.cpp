@@ -1,7 +1,7 @@
 // The listener's table, its notifications as the worker sees them, receiving and the sender thread.
 #include "server/socket_server.h"
 
-#include "client/engine/wire/send_all.h"
+#include "platform/net/listener.h"
 
 #include <chrono>
 #include <cstring>
@@ -9,13 +9,14 @@
 namespace {
 
 constexpr int kAcceptPauseMs = 100;
-constexpr int kSenderPassMs = 1;
-constexpr uint32_t kConnectionReset = 10054;
+constexpr auto kSendRetryWait = std::chrono::milliseconds(1);
+constexpr auto kSenderIdleWait = std::chrono::milliseconds(100);
+constexpr int kFrameDone = 0;
+constexpr int kFrameBlocked = 1;
+constexpr int kQueueEmpty = 2;
 
-void FreeFrame(OutgoingFrame* frame) {
-    delete[] frame->frame;
-    frame->frame = nullptr;
-    delete frame;
+bool SenderStopRequested(const void* context) {
+    return static_cast<const std::atomic<int32_t>*>(context)->load() == 2;
 }
 
 } // namespace
@@ -52,7 +53,7 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     flags_ = 0;
     received_.Reset();
     sendQueue_.Reset();
-    switch (plat::net::OpenListener(address, port, &listener_)) {
+    switch (plat::net::StartListening(address, port, &listener_)) {
     case plat::net::kListenOk:
         break;
     case plat::net::kListenNoSocket:
@@ -80,13 +81,13 @@ int SocketServer::OnSocketEvent(ServerWindow*, int message, int socket, uint32_t
         return 0;
     const uint32_t event = eventWord & 0xFFFF;
     const int error = static_cast<int>(eventWord >> 16);
-    if (event == kNetAccept)
+    if (event == kEventAccept)
         HandleAccept();
-    else if (event == kNetRead)
+    else if (event == kEventRead)
         HandleRead(socket);
-    else if (event == kNetWrite)
+    else if (event == kEventWrite)
         HandleWrite(socket);
-    else if (event == kNetClose)
+    else if (event == kEventClose)
         HandleClose(socket, error);
     return 0;
 }
@@ -108,13 +109,15 @@ void SocketServer::HandleAccept() {
     if (!(flags_ & kServerStarted))
         return;
     ClientEntry* e = FreeEntry();
-    plat::net::PeerAddress peer = {};
-    const int s = plat::net::AcceptConnection(listener_, &peer);
-    if (s == plat::net::kAcceptNone)
+    plat::net::SocketAddress peer;
+    plat::net::Socket s = plat::net::kInvalidSocket;
+    const plat::net::AcceptResult result = plat::net::AcceptOrDrop(listener_, &s, &peer);
+    if (result == plat::net::kAcceptNone)
         return;
-    if (s == plat::net::kAcceptOutOfFiles)
+    // Should the spare descriptor be gone too, the listener rests a moment instead of waking every wait.
+    if (result == plat::net::kAcceptOutOfFiles)
         acceptPausedUntilMs_ = MonotonicMs() + kAcceptPauseMs;
-    if (s < 0 || !e) {
+    if (result != plat::net::kAcceptOk || !e) {
         // A full table still takes the newcomer off the listener, so accepting goes on.
         plat::net::CloseSocket(s);
         Report(kServerConnected, {-1, nullptr, -1, 0}, nullptr);
@@ -166,22 +169,21 @@ void SocketServer::HandleClose(int socket, int error) {
 
 int SocketServer::Receive(ClientEntry* e) {
     int error = 0;
-    const int n = plat::net::ReadSome(e->socket, scratch_.data(), kServerScratchSize, &error);
-    if (n == plat::net::kReadWouldBlock)
+    const int n = plat::net::Receive(e->socket, scratch_.data(), kServerScratchSize, &error);
+    if (n < 0 && error == plat::net::kErrWouldBlock)
         return 0;
     if (n < 0) {
-        e->closeError = n == plat::net::kReadError ? static_cast<int32_t>(kConnectionReset) : 0;
-        return n == plat::net::kReadError ? -1 : -2;
+        e->closeError = error;
+        return -1;
+    }
+    if (n == 0) {
+        e->closeError = 0;
+        return -2;
     }
     std::lock_guard<std::mutex> entryHold(e->lock);
     std::lock_guard<std::mutex> queueHold(receivedLock_);
-    if (e->queue.Append(scratch_.data(), n) != 0)
-        return -3;
-    int cut;
-    while ((cut = e->queue.ExtractFrame(&received_, e->index)) == 0) {
-    }
-    // Anything but "incomplete" or "cut, nothing left" broke the stream (bad length or lost bytes).
-    if (cut != 3 && cut != 5 && cut != 2)
+    // A bad length or bytes that could not be kept break the stream for good.
+    if (e->queue.AppendAndCut(scratch_.data(), n, &received_, e) != 0)
         return -3;
     return n;
 }
@@ -197,9 +199,13 @@ ClientEntry* SocketServer::FindEntry(int socket) {
 }
 
 ClientEntry* SocketServer::EntryOf(const ReceivedMessage* message) {
-    if (!message || message->tag < 0 || message->tag >= kMaxClients)
+    if (!message)
         return nullptr;
-    return &entries_[message->tag];
+    for (ClientEntry& e : entries_) {
+        if (&e == message->tag)
+            return &e;
+    }
+    return nullptr;
 }
 
 ReceivedMessage* SocketServer::PopReceived() {
@@ -214,8 +220,11 @@ int SocketServer::SendTo(ClientEntry* entry, const void* payload, int n) {
         return 1;
     if (!(entry->flags & kEntryWritable))
         return 2;
-    std::lock_guard<std::mutex> hold(sendLock_);
-    sendQueue_.PushFrame(entry->socket, payload, n);
+    {
+        std::lock_guard<std::mutex> hold(sendLock_);
+        sendQueue_.PushFrame(entry->socket, payload, n);
+    }
+    sendWake_.notify_one();
     return 0;
 }
 
@@ -228,9 +237,10 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     const int s = entry->socket;
     // Frames still queued for this descriptor must never reach whoever gets the number next.
     DropFramesFor(s);
-    CloseSocketGracefully(s);
+    plat::net::CloseSocketGracefully(s);
     entry->socket = -1;
     std::lock_guard<std::mutex> hold(entry->lock);
+    entry->queue.DropBuffer();
     entry->queue.Clear();
     ++closeCount_;
 }
@@ -252,17 +262,17 @@ void SocketServer::DropFramesFor(int socket) {
             OutgoingFrame* copy = keep ? sendQueue_.PushNew() : nullptr;
             if (copy) {
                 copy->socket = f->socket;
-                copy->frame = f->frame;
-                copy->frameSize = f->frameSize;
+                copy->bytes = f->bytes;
+                copy->size = f->size;
                 delete f;
             } else {
-                FreeFrame(f);
+                FreeOutgoingFrame(f);
             }
         }
     }
     if (inflight) {
         // Makes the send on its way fail at once, then waits for the sender to let go of the descriptor.
-        plat::net::ShutdownSocket(socket);
+        plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
         std::lock_guard<std::mutex> wait(sendingLock_);
     }
 }
@@ -270,58 +280,69 @@ void SocketServer::DropFramesFor(int socket) {
 void SocketServer::SenderThread() {
     int64_t stallSinceMs = 0;
     while (senderState_.load() != 2) {
-        while (senderState_.load() != 2 && SendFront(&stallSinceMs)) {
+        const int r = SendFront(&stallSinceMs);
+        if (r == kFrameBlocked) {
+            std::this_thread::sleep_for(kSendRetryWait);
+        } else if (r == kQueueEmpty) {
+            std::unique_lock<std::mutex> hold(sendLock_);
+            sendWake_.wait_for(hold, kSenderIdleWait, [this] { return sendQueue_.count > 0 || senderState_ == 2; });
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSenderPassMs));
     }
     senderState_ = 0;
 }
 
-bool SocketServer::SendFront(int64_t* stallSinceMs) {
+int SocketServer::SendFront(int64_t* stallSinceMs) {
     std::lock_guard<std::mutex> sending(sendingLock_);
-    int socket;
+    plat::net::Socket socket;
     const uint8_t* bytes;
     int size;
     {
         std::lock_guard<std::mutex> hold(sendLock_);
         OutgoingFrame* f = sendQueue_.Front();
         if (!f)
-            return false;
+            return kQueueEmpty;
         socket = f->socket;
-        bytes = f->frame;
-        size = f->frameSize;
+        bytes = f->bytes;
+        size = f->size;
         inflightSocket_ = socket;
         inflightCancelled_ = false;
     }
     // The queue lock is free meanwhile: the worker queues and closes without waiting for a slow client.
-    const int r = SendAll(socket, bytes, size);
+    plat::net::SendAllOptions options;
+    options.stopRequested = SenderStopRequested;
+    options.stopContext = &senderState_;
+    const int r = plat::net::SendAll(socket, bytes, size, options);
     std::lock_guard<std::mutex> hold(sendLock_);
     inflightSocket_ = -1;
     if (!inflightCancelled_) {
-        if (r == -2) {
+        if (r == plat::net::kSendAllWouldBlock) {
             const int64_t now = MonotonicMs();
             if (*stallSinceMs == 0)
                 *stallSinceMs = now;
             if (now - *stallSinceMs < kSendStallLimitMs)
-                return false; // the frame waits at the front for the next pass
+                return kFrameBlocked; // the frame waits at the front for the next pass
         }
-        // A client that stopped reading, or a failed send that may have left half a frame: the worker
-        // sees the connection end and closes it.
+        // A client that took nothing for the whole bound, or a failed send that may have left half a frame:
+        // the worker sees the connection end and closes it.
         if (r < 0)
-            plat::net::ShutdownSocket(socket);
+            plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
     }
     *stallSinceMs = 0;
-    FreeFrame(sendQueue_.PopFront());
-    return true;
+    FreeOutgoingFrame(sendQueue_.PopFront());
+    return kFrameDone;
 }
 
 void SocketServer::Shutdown() {
     if (listener_ >= 0) {
         plat::net::CloseSocket(listener_);
-        listener_ = -1;
+        listener_ = plat::net::kInvalidSocket;
     }
     if (sender_.joinable()) {
-        senderState_ = 2;
+        {
+            std::lock_guard<std::mutex> hold(sendLock_);
+            senderState_ = 2;
+        }
+        sendWake_.notify_all();
         sender_.join();
     }
     for (ClientEntry& e : entries_)
@@ -332,8 +353,7 @@ void SocketServer::Shutdown() {
         received_.Clear();
     }
     std::lock_guard<std::mutex> hold(sendLock_);
-    while (OutgoingFrame* f = sendQueue_.PopFront())
-        FreeFrame(f);
+    sendQueue_.Clear();
     name_.clear();
 }
 
@@ -369,7 +389,7 @@ void SocketServer::MakeEvents(const plat::net::PollSlot* slots, int count,
     int i = 0;
     if (i < count && slots[i].socket == listener_) {
         if (slots[i].ready & plat::net::kPollRead)
-            events->push_back({index_, listener_, MakeEventWord(kNetAccept, 0)});
+            events->push_back({index_, listener_, MakeEventWord(kEventAccept, 0)});
         ++i;
     }
     for (const ClientEntry& e : entries_) {
@@ -377,14 +397,14 @@ void SocketServer::MakeEvents(const plat::net::PollSlot* slots, int count,
             continue;
         const plat::net::PollSlot& slot = slots[i++];
         if (e.flags & kEntryPeerGone) {
-            events->push_back({index_, e.socket, MakeEventWord(kNetClose, static_cast<uint32_t>(e.closeError))});
+            events->push_back({index_, e.socket, MakeEventWord(kEventClose, static_cast<uint32_t>(e.closeError))});
             continue;
         }
         if (slot.ready & plat::net::kPollWrite)
-            events->push_back({index_, e.socket, MakeEventWord(kNetWrite, 0)});
+            events->push_back({index_, e.socket, MakeEventWord(kEventWrite, 0)});
         if (slot.ready & plat::net::kPollRead)
-            events->push_back({index_, e.socket, MakeEventWord(kNetRead, 0)});
+            events->push_back({index_, e.socket, MakeEventWord(kEventRead, 0)});
         else if (slot.ready & plat::net::kPollClosed)
-            events->push_back({index_, e.socket, MakeEventWord(kNetClose, kConnectionReset)});
+            events->push_back({index_, e.socket, MakeEventWord(kEventClose, plat::net::kErrConnectionReset)});
     }
 }

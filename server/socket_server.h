@@ -2,11 +2,13 @@
 // received queue, and one sender thread for every frame queued to them.
 #pragma once
 
-#include "client/engine/wire/message_queue.h"
+#include "client/engine/wire/receive_queue.h"
+#include "client/engine/wire/send_queue.h"
 #include "platform/net/listener.h"
 #include "platform/net/poll.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -23,7 +25,7 @@ constexpr int kSocketMessageBase = 2556;
 constexpr int kSendStallLimitMs = 10000;
 
 // Network events, as the low 16 bits of an event word.
-enum NetEvent : uint32_t { kNetRead = 0x01, kNetWrite = 0x02, kNetAccept = 0x08, kNetClose = 0x20 };
+enum SocketEventKind : uint32_t { kEventRead = 0x01, kEventWrite = 0x02, kEventAccept = 0x08, kEventClose = 0x20 };
 constexpr uint32_t MakeEventWord(uint32_t event, uint32_t error) {
     return (error << 16) | (event & 0xFFFF);
 }
@@ -42,7 +44,7 @@ enum EntryFlags {
 
 struct ServerEventDetails {
     int socket;                          // connected: the accepted socket or -1
-    const plat::net::PeerAddress* peer;  // connected: the peer's address or null
+    const plat::net::SocketAddress* peer; // connected: the peer's address or null
     int entryIndex;                      // connected: the entry or -1
     int error;
 };
@@ -55,7 +57,7 @@ struct ClientEntry {
     int32_t flags = 0;
     ReceiveQueue queue; // only its reassembly buffer is used
     int socket = -1;
-    plat::net::PeerAddress address = {};
+    plat::net::SocketAddress address = {};
     std::mutex lock;
     int32_t closeError = 0;
 };
@@ -111,7 +113,7 @@ private:
     void DropFramesFor(int socket);
 
     void SenderThread();
-    bool SendFront(int64_t* stallSinceMs);
+    int SendFront(int64_t* stallSinceMs);
 
     int32_t flags_ = 0;
     std::string name_;
@@ -129,6 +131,7 @@ private:
     std::vector<ClientEntry> entries_;
 
     std::thread sender_;
+    std::condition_variable sendWake_;
     // Held by the sender while one frame is on its way, so CloseEntry never closes a socket under it.
     std::mutex sendingLock_;
     int inflightSocket_ = -1;     // guarded by sendLock_

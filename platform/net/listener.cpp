@@ -1,11 +1,9 @@
-// POSIX listeners. A spare descriptor is kept so that a connection arriving when every descriptor is in use
-// can still be accepted and closed; otherwise it would stay pending and wake every poll forever.
+// Listeners. A spare descriptor is kept so that a connection arriving when every descriptor is in use can
+// still be accepted and closed; otherwise it would stay pending and wake every wait on the listener.
 #include "platform/net/listener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -25,12 +23,8 @@ void ReserveSpareDescriptor() {
         g_spareDescriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
-bool OutOfDescriptors(int err) {
-    return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
-}
-
-// Accepts and drops one pending connection with the spare descriptor's place.
-void DropPendingWithSpare(int listener) {
+// Accepts and drops one pending connection in the spare descriptor's place.
+void DropPendingWithSpare(Socket listener) {
     std::lock_guard<std::mutex> hold(g_spareLock);
     if (g_spareDescriptor < 0)
         return;
@@ -44,8 +38,8 @@ void DropPendingWithSpare(int listener) {
 
 } // namespace
 
-ListenResult OpenListener(const char* address, int port, int* listener) {
-    *listener = -1;
+ListenResult StartListening(const char* address, int port, Socket* listener) {
+    *listener = kInvalidSocket;
     {
         std::lock_guard<std::mutex> hold(g_spareLock);
         ReserveSpareDescriptor();
@@ -73,86 +67,40 @@ ListenResult OpenListener(const char* address, int port, int* listener) {
     return kListenOk;
 }
 
-int LocalPort(int socket) {
-    sockaddr_in addr = {};
-    socklen_t len = sizeof addr;
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        return -1;
-    return ntohs(addr.sin_port);
-}
-
-int AcceptConnection(int listener, PeerAddress* peer) {
-    sockaddr_in addr = {};
-    socklen_t len = sizeof addr;
-    const int s = accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (s < 0) {
-        const int err = errno;
-        if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR || err == ECONNABORTED)
-            return kAcceptNone;
-        if (OutOfDescriptors(err)) {
-            DropPendingWithSpare(listener);
-            return kAcceptOutOfFiles;
-        }
-        return kAcceptFailed;
+AcceptResult AcceptOrDrop(Socket listener, Socket* accepted, SocketAddress* peer) {
+    Socket s = kInvalidSocket;
+    const int error = AcceptConnection(listener, &s, peer);
+    *accepted = s;
+    if (error == 0)
+        return kAcceptOk;
+    if (error == kErrWouldBlock || error == kErrInterrupted || error == kErrConnectionAborted)
+        return kAcceptNone;
+    if (error == kErrTooManyFiles || error == kErrNoBuffers) {
+        DropPendingWithSpare(listener);
+        return kAcceptOutOfFiles;
     }
-    std::memset(peer->bytes, 0, sizeof peer->bytes);
-    std::memcpy(peer->bytes, &addr, sizeof addr < sizeof peer->bytes ? sizeof addr : sizeof peer->bytes);
-    return s;
+    return kAcceptFailed;
 }
 
-int ReadSome(int socket, void* buffer, int size, int* error) {
-    for (;;) {
-        const ssize_t n = recv(socket, buffer, static_cast<size_t>(size), 0);
-        if (n > 0)
-            return static_cast<int>(n);
-        if (n == 0)
-            return kReadClosed;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return kReadWouldBlock;
-        if (error)
-            *error = errno;
-        return kReadError;
-    }
-}
-
-void ShutdownSocket(int socket) {
-    if (socket >= 0)
-        shutdown(socket, SHUT_RDWR);
-}
-
-void CloseSocket(int socket) {
-    if (socket >= 0)
-        close(socket);
-}
-
-int RaiseOpenFileLimit(int descriptors) {
+long RaiseOpenFileLimit(long descriptors) {
     rlimit lim = {};
     if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
         return -1;
     const rlim_t want = static_cast<rlim_t>(descriptors);
-    if (lim.rlim_cur >= want)
-        return static_cast<int>(lim.rlim_cur > 1 << 30 ? 1 << 30 : lim.rlim_cur);
-    if (lim.rlim_max < want) {
-        rlimit raised = {want, want};
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            return descriptors;
+    if (lim.rlim_cur < want) {
+        if (lim.rlim_max < want) {
+            const rlimit raised = {want, want};
+            if (setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+                lim.rlim_cur = lim.rlim_max;
+                setrlimit(RLIMIT_NOFILE, &lim);
+            }
+        } else {
+            lim.rlim_cur = want;
+            setrlimit(RLIMIT_NOFILE, &lim);
+        }
+        getrlimit(RLIMIT_NOFILE, &lim);
     }
-    lim.rlim_cur = lim.rlim_max < want ? lim.rlim_max : want;
-    setrlimit(RLIMIT_NOFILE, &lim);
-    getrlimit(RLIMIT_NOFILE, &lim);
-    return static_cast<int>(lim.rlim_cur > 1 << 30 ? 1 << 30 : lim.rlim_cur);
-}
-
-std::string PeerText(const PeerAddress& peer) {
-    sockaddr_in addr = {};
-    std::memcpy(&addr, peer.bytes, sizeof addr);
-    char ip[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s:%d", ip, ntohs(addr.sin_port));
-    return text;
+    return lim.rlim_cur == RLIM_INFINITY ? descriptors : static_cast<long>(lim.rlim_cur);
 }
 
 } // namespace plat::net

@@ -101,8 +101,7 @@ void SocketEventPump::WaitAndHandleSockets() {
     for (const PendingSocketEvent& ev : events) {
         if (state_.load() == kWorkerStopRequested)
             return;
-        servers_[ev.serverIndex]->OnSocketEvent(window_, kSocketMessageBase + ev.serverIndex, ev.socket,
-                                                ev.eventWord);
+        servers_[ev.serverIndex]->OnSocketEvent(window_, kSocketMessageBase + ev.serverIndex, ev.socket, ev.eventWord);
         if (CloseCount(servers_) != closes)
             return;
     }

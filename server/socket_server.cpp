@@ -309,6 +309,7 @@ int SocketServer::SendFront(int64_t* stallSinceMs) {
     }
     // The queue lock is free meanwhile: the worker queues and closes without waiting for a slow client.
     plat::net::SendAllOptions options;
+    options.stallMs = sendStallMs.load();
     options.stopRequested = SenderStopRequested;
     options.stopContext = &senderState_;
     const int r = plat::net::SendAll(socket, bytes, size, options);
@@ -319,7 +320,7 @@ int SocketServer::SendFront(int64_t* stallSinceMs) {
             const int64_t now = MonotonicMs();
             if (*stallSinceMs == 0)
                 *stallSinceMs = now;
-            if (now - *stallSinceMs < kSendStallLimitMs)
+            if (now - *stallSinceMs < options.stallMs)
                 return kFrameBlocked; // the frame waits at the front for the next pass
         }
         // A client that took nothing for the whole bound, or a failed send that may have left half a frame:

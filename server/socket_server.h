@@ -33,7 +33,13 @@ constexpr uint32_t MakeEventWord(uint32_t event, uint32_t error) {
 // Event codes given to the callback.
 enum ServerEventCode { kServerConnected = 1, kServerClosed = 3, kServerData = 4, kServerWritable = 5 };
 
-enum InitServerResult { kInitOk = 0, kInitNoSocketLibrary = 1, kInitNoSocket = 2, kInitBindFailed = 3, kInitListenFailed = 4 };
+enum InitServerResult {
+    kInitOk = 0,
+    kInitNoSocketLibrary = 1,
+    kInitNoSocket = 2,
+    kInitBindFailed = 3,
+    kInitListenFailed = 4
+};
 
 enum ServerFlags { kServerStarted = 1 << 0, kServerSelecting = 1 << 1 };
 enum EntryFlags {
@@ -43,9 +49,9 @@ enum EntryFlags {
 };
 
 struct ServerEventDetails {
-    int socket;                          // connected: the accepted socket or -1
+    int socket;                           // connected: the accepted socket or -1
     const plat::net::SocketAddress* peer; // connected: the peer's address or null
-    int entryIndex;                      // connected: the entry or -1
+    int entryIndex;                       // connected: the entry or -1
     int error;
 };
 
@@ -102,6 +108,9 @@ public:
     int Port() const;
     ClientEntry& Entry(int i) { return entries_[i]; }
 
+    // No progress on the front frame for this long cuts its client off; tests shorten it.
+    std::atomic<int> sendStallMs{kSendStallLimitMs};
+
 private:
     void HandleAccept();
     void HandleRead(int socket);
@@ -134,7 +143,7 @@ private:
     std::condition_variable sendWake_;
     // Held by the sender while one frame is on its way, so CloseEntry never closes a socket under it.
     std::mutex sendingLock_;
-    int inflightSocket_ = -1;     // guarded by sendLock_
+    int inflightSocket_ = -1;        // guarded by sendLock_
     bool inflightCancelled_ = false; // guarded by sendLock_
     int64_t acceptPausedUntilMs_ = 0;
     uint64_t closeCount_ = 0;

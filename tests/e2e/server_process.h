@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sched.h>
 #include <string>
 #include <sys/wait.h>
@@ -89,6 +91,35 @@ public:
         close(out[1]);
         in_ = in[1];
         out_ = out[0];
+        reader_ = std::thread([this] { ReadOutput(); });
+        return pid_ > 0 && Write(answers);
+    }
+
+    // Starts the server on a terminal of its own (80 x 24), as an operator would run it.
+    bool StartOnTerminal(const std::filesystem::path& dir, const std::string& answers) {
+        const std::string binary = ServerBinary();
+        int master = -1, slave = -1;
+        winsize size = {24, 80, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            close(master);
+            close(slave);
+            setenv("TERM", "xterm", 1);
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(slave);
+        in_ = master;
+        out_ = dup(master);
         reader_ = std::thread([this] { ReadOutput(); });
         return pid_ > 0 && Write(answers);
     }

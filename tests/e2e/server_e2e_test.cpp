@@ -147,7 +147,8 @@ TEST_F(ServerE2eTest, FramesWithBadLengthsCloseOnlyTheirOwnConnection) {
 TEST_F(ServerE2eTest, OnATerminalShowsPanesWithTheTitleAndRestoresTheTerminalOnClose) {
     ASSERT_TRUE(server_.StartOnTerminal(dir_.Path(), "4\n0\n\ny\n"));
     // The terminal's title, then the log pane's text.
-    ASSERT_TRUE(server_.WaitOutput("\033]0;☆☆☆☆☆ ゲーム鯖開始 Ver 1.028 ☆☆☆☆☆ 部屋「サターン」 -残機サバイバル- ポート番号:2127\a"))
+    ASSERT_TRUE(server_.WaitOutput(
+        "\033]0;☆☆☆☆☆ ゲーム鯖開始 Ver 1.028 ☆☆☆☆☆ 部屋「サターン」 -残機サバイバル- ポート番号:2127\a"))
         << server_.Output();
     ASSERT_TRUE(server_.WaitOutput("○ゲーム鯖開始○ ポート番号:3127")) << server_.Output();
     EXPECT_NE(clients_.Add(Connect(kGameBase + 4)), plat::net::kInvalidSocket);

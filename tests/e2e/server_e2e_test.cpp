@@ -69,6 +69,19 @@ TEST_F(ServerE2eTest, StartsWithItsLogLineAndTitleOnBothPortsAndSurvivesTheEndOf
     EXPECT_EQ(server_.WaitExit(), 0);
 }
 
+TEST_F(ServerE2eTest, LobbyPortInUseIsLoggedAndTheServerKeepsRunning) {
+    Socket busy = plat::net::kInvalidSocket;
+    ASSERT_EQ(plat::net::StartListening(nullptr, kLobbyBase, &busy), plat::net::kListenOk);
+    StartRoom(0, "\n\n\n\n");
+    EXPECT_TRUE(server_.WaitOutput("//////ゲーム鯖かいしできない///////\n")) << server_.Output();
+    EXPECT_EQ(server_.Output().find("☆☆☆☆☆"), std::string::npos);
+    EXPECT_NE(clients_.Add(Connect(kGameBase)), plat::net::kInvalidSocket);
+    EXPECT_TRUE(server_.Running());
+    plat::net::CloseSocket(busy);
+    server_.Signal(SIGTERM);
+    EXPECT_EQ(server_.WaitExit(), 0);
+}
+
 TEST_F(ServerE2eTest, RoomMessageFileIsReadAndWrittenBackByteForByte) {
     const std::string firstLine = plat::os::Utf8ToCp932("ようこそ！初心者歓迎の部屋です");
     WriteFile("Room01_msg.txt", firstLine + "\r\nsecond line\r\n");

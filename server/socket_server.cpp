@@ -4,7 +4,6 @@
 #include "platform/net/listener.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace {
 

@@ -177,6 +177,8 @@ TEST_F(ServerE2eTest, EachCloseSignalEndsWithExitZeroAndClientsSeeTheClose) {
         ServerProcess server;
         ASSERT_TRUE(server.Start(dir_.Path(), "2\n0\n\n\n"));
         ASSERT_TRUE(server.WaitOutput("ポート番号:3125")) << server.Output();
+        // The previous run's closed connections linger on these ports: only address reuse lets it start.
+        ASSERT_EQ(server.Output().find("かいしできない"), std::string::npos) << sig;
         std::vector<Socket> attached;
         for (int i = 0; i < 4; ++i) {
             attached.push_back(clients_.Add(Connect(i % 2 ? kGameBase + 2 : kLobbyBase + 2)));

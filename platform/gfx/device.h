@@ -71,7 +71,7 @@ public:
     const math::Matrix& GetTransform() const { return transform_; }
 
 private:
-    Device& device_;
+    [[maybe_unused]] Device& device_;
     math::Matrix transform_;
     bool begun_ = false;
 };

@@ -1,0 +1,18 @@
+// Routes the engine's timers to the platform clock unless a test has installed its own.
+#include "client/engine/ms_clock.h"
+
+#include "platform/os/tick_clock.h"
+
+namespace {
+MsClockFn installedClock = nullptr;
+}
+
+uint32_t MsClockNow() {
+    return installedClock ? installedClock() : plat::os::TickMilliseconds();
+}
+
+MsClockFn SetMsClock(MsClockFn clock) {
+    const MsClockFn previous = installedClock ? installedClock : plat::os::TickMilliseconds;
+    installedClock = clock;
+    return previous;
+}

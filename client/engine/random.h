@@ -1,0 +1,9 @@
+// The two process-wide random generators. Battle logic draws only from RandomNext, which every client of an
+// online battle reseeds alike; looks and sounds draw from RandomNextAux so they never shift the battle's sequence.
+#pragma once
+
+#include <cstdint>
+
+void RandomSeed(uint32_t seed);
+uint32_t RandomNext();
+uint32_t RandomNextAux();

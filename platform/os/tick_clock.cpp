@@ -1,0 +1,15 @@
+// Monotonic millisecond ticks from the POSIX clock.
+#include "platform/os/tick_clock.h"
+
+#include <time.h>
+
+namespace plat::os {
+
+uint32_t TickMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+} // namespace plat::os

@@ -23,6 +23,8 @@ int GraphicsManager::Init(plat::window::Window* window, int /*width*/, int /*hei
 }
 
 void GraphicsManager::Release() {
+    if (device)
+        textureManager.ReleaseAll();
     sprite.reset();
     device.reset();
 }

@@ -1,6 +1,7 @@
 // Owner of the drawing device, the sprite, the fonts, the light, the effect and the device-lost recovery.
 #pragma once
 
+#include "client/engine/texture_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/math/types.h"
 
@@ -39,6 +40,8 @@ public:
     int deviceLost = 0;
     DeviceCallback lostCallbacks[kDeviceCallbackSlots] = {};
     DeviceCallback resetCallbacks[kDeviceCallbackSlots] = {};
+
+    TextureManager textureManager;
 
 private:
     plat::window::Window* window_ = nullptr;

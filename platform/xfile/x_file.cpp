@@ -4,9 +4,9 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+#include "platform/os/file_io.h"
 #include "platform/xfile/x_lexer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -588,18 +588,15 @@ bool ReadXMemory(const void* data, size_t size, MeshData* out, std::string* erro
 
 bool ReadXFile(const std::string& path, MeshData* out, std::string* error) {
     *out = MeshData{};
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    os::InputFile file;
+    const int64_t size = file.Open(path) ? file.Size() : -1;
+    if (size < 0) {
         if (error)
             *error = "cannot open " + path;
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(file.get())) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file.Read(bytes.data(), size) != size) {
         if (error)
             *error = "cannot read " + path;
         return false;

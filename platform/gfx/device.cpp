@@ -229,6 +229,8 @@ struct Device::Impl {
     window::Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool inScene = false;
+    bool fullScreen = false;
+    int fixedWidth = 0, fixedHeight = 0;
 
     CooperativeLevel level = CooperativeLevel::kOk;
     int failResets = 0;
@@ -399,7 +401,7 @@ size_t Device::Impl::StreamWrite(bool index, const void* data, size_t bytes) {
 
 Device::Device() : impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<Device> Device::Create(window::Window& window, bool /*fullScreen*/) {
+std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) {
     SDL_GLContext ctx = SDL_GL_CreateContext(window.Native());
     if (!ctx)
         return nullptr;
@@ -426,6 +428,13 @@ std::unique_ptr<Device> Device::Create(window::Window& window, bool /*fullScreen
     glNamedBufferData(im.streamIbo, static_cast<GLsizeiptr>(im.streamIboSize), nullptr, GL_STREAM_DRAW);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window.Native(), &w, &h);
+    if (fullScreen) {
+        // The back buffer keeps the asked size and Present scales it to the screen: no display mode change.
+        im.fullScreen = true;
+        im.fixedWidth = std::max(w, 1);
+        im.fixedHeight = std::max(h, 1);
+        SDL_SetWindowFullscreen(window.Native(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     im.backColour = d->CreateTexture(std::max(w, 1), std::max(h, 1), 1, TextureFormat::kA8R8G8B8, kUsageRenderTarget);
     im.backDepth = d->CreateDepthSurface(std::max(w, 1), std::max(h, 1));
     if (!im.backColour || !im.backDepth)
@@ -585,8 +594,9 @@ ResetResult Device::Reset() {
         --im.failResets;
         return im.failError;
     }
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(im.window->Native(), &w, &h);
+    int w = im.fixedWidth, h = im.fixedHeight;
+    if (!im.fullScreen)
+        SDL_GL_GetDrawableSize(im.window->Native(), &w, &h);
     w = std::max(w, 1);
     h = std::max(h, 1);
     im.backColour.reset();
@@ -1357,6 +1367,11 @@ std::vector<uint32_t> Device::ReadBackBuffer() const {
     const_cast<Device*>(this)->FlushPending();
     impl_->backColour->Read(out.data());
     return out;
+}
+
+void Device::Finish() {
+    FlushPending();
+    glFinish();
 }
 
 void Device::Forget(const GpuTexture* texture) {

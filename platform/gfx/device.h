@@ -176,6 +176,8 @@ public:
     int BackBufferHeight() const;
     // Back buffer as top-down rows of 0xAARRGGBB.
     std::vector<uint32_t> ReadBackBuffer() const;
+    // Waits until every draw issued so far is done (benchmarks, screenshots).
+    void Finish();
 
     // For the effect and the sprite.
     StateBlock CaptureStates() const;

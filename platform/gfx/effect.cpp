@@ -410,6 +410,10 @@ std::unique_ptr<Effect> Effect::Load(Device& device, const std::string& path, st
     return Parse(device, text.str(), log);
 }
 
+std::unique_ptr<Effect> Effect::CreateEmpty(Device& device) {
+    return std::unique_ptr<Effect>(new Effect(device));
+}
+
 Effect::~Effect() {
     if (activePass_ >= 0)
         device_.SetProgramHook(0, nullptr);

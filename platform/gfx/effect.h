@@ -21,6 +21,8 @@ public:
     // Null with the reason (parse errors with their line, GLSL logs with technique and pass) in *log.
     static std::unique_ptr<Effect> Parse(Device& device, const std::string& text, std::string* log);
     static std::unique_ptr<Effect> Load(Device& device, const std::string& path, std::string* log);
+    // An effect without techniques or parameters: every operation does nothing and Begin gives 0 passes.
+    static std::unique_ptr<Effect> CreateEmpty(Device& device);
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;

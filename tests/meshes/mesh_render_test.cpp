@@ -220,3 +220,36 @@ TEST_F(MeshRenderTest, MeshReleasedOnALoaderThreadFreesItsDeviceObjectsOnTheMain
     EXPECT_TRUE(OnDeviceThread());
     FlushDeferredReleases();
 }
+
+TEST_F(MeshRenderTest, LoadOptionsReachTheDeviceTexture) {
+    // The cube's picture: 16 x 16 squares of orange and dark blue, orange first.
+    Texture keyed;
+    ASSERT_EQ(keyed.LoadFile("sample/mesh/cube.png", 32, 32, 1, 0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
+                             kTextureDefault, kTextureDefault, 0xFFFF8000, nullptr),
+              1);
+    plat::gfx::GpuTexture* gpu = keyed.GetGpuTexture();
+    ASSERT_NE(gpu, nullptr);
+    ASSERT_EQ(gpu->Width(), 32);
+    EXPECT_EQ(gpu->Levels(), 1);
+    std::vector<uint32_t> texels(32 * 32);
+    ASSERT_TRUE(gpu->Read(texels.data()));
+    EXPECT_EQ(texels[2 * 32 + 2], 0u);           // orange is the colour key
+    EXPECT_EQ(texels[2 * 32 + 10], 0xFF002080u); // blue stays
+    EXPECT_EQ(keyed.rect.right, 64);             // the rectangle is the file's
+
+    // A DDS cube map becomes a cube texture.
+    std::vector<uint8_t> dds(128, 0);
+    const uint32_t header[][2] = {{0, 0x20534444}, {4, 124},    {8, 0x1007},       {12, 4},       {16, 4},
+                                  {28, 1},         {76, 32},    {80, 0x41},        {88, 32},      {92, 0xFF0000},
+                                  {96, 0xFF00},    {100, 0xFF}, {104, 0xFF000000}, {108, 0x1000}, {112, 0xFE00}};
+    for (const auto& [at, value] : header) {
+        for (int i = 0; i < 4; ++i)
+            dds[at + i] = uint8_t(value >> (8 * i));
+    }
+    dds.resize(128 + 6 * 16 * 4, 0x7F);
+    Texture cube;
+    ASSERT_EQ(cube.LoadMemory(dds.data(), uint32_t(dds.size())), 1);
+    EXPECT_EQ(cube.info.resourceType, plat::gfx::ResourceType::kCubeTexture);
+    ASSERT_NE(cube.GetGpuTexture(), nullptr);
+    EXPECT_EQ(cube.GetGpuTexture()->Kind(), plat::gfx::TextureKind::kCube);
+}

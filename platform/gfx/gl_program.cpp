@@ -9,6 +9,15 @@ namespace plat::gfx {
 
 namespace {
 
+// The info log of a shader or program object.
+template <typename GetIv, typename GetLog> std::string InfoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint len = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &len);
+    std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
+    getLog(object, len, nullptr, text.data());
+    return text.c_str();
+}
+
 unsigned CompileStage(GLenum type, const std::string& source, const char* label, std::string* log) {
     GLuint s = glCreateShader(type);
     const char* src = source.c_str();
@@ -17,13 +26,7 @@ unsigned CompileStage(GLenum type, const std::string& source, const char* label,
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(s, len, nullptr, text.data());
-        *log += label;
-        *log += ": ";
-        *log += text.c_str();
+        *log += std::string(label) + ": " + InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -49,12 +52,7 @@ unsigned LinkProgram(const std::string& vertex, const std::string& fragment, std
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(p, len, nullptr, text.data());
-        *log += "link: ";
-        *log += text.c_str();
+        *log += "link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(p);
         return 0;
     }

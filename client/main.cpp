@@ -1,4 +1,15 @@
-// Entry point of the game client.
+// Entry point of the game client: start-up, main loop, tear-down. Takes no command-line arguments.
+#include "client/engine/app.h"
+#include "client/engine/registry_psgp.h"
+#include "platform/window/event_pump.h"
+
 int main() {
-    return 0;
+    // The application object is the first static, so it is the last destroyed.
+    App& app = GetApp();
+    plat::window::InstallCloseSignals();
+    if (!app.Init()) {
+        RegistryRestorePsgp();
+        return 0;
+    }
+    return app.Run();
 }

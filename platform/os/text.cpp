@@ -8,8 +8,30 @@ namespace plat::os {
 
 namespace {
 
-std::string Convert(const char* to, const char* from, const std::string& in, const char* badInput,
-                    size_t badWidthHint) {
+// Bytes an unconvertible input character takes, so the conversion can step over it.
+using SkipWidth = size_t (*)(const char* at, size_t left);
+
+size_t SkipCp932(const char* at, size_t left) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (!lead || left < 2)
+        return 1;
+    const unsigned char t = static_cast<unsigned char>(at[1]);
+    return t >= 0x40 && t <= 0xFC && t != 0x7F ? 2 : 1;
+}
+
+size_t SkipUtf8(const char* at, size_t left) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    // A cut-off sequence counts as one bad character: its lead byte and the continuation bytes it has.
+    size_t i = 1;
+    while (i < len && i < left && (static_cast<unsigned char>(at[i]) & 0xC0) == 0x80)
+        ++i;
+    return i;
+}
+
+std::string Convert(const char* to, const char* from, const std::string& in, const char* replacement,
+                    SkipWidth skipWidth) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return in;
@@ -23,12 +45,10 @@ std::string Convert(const char* to, const char* from, const std::string& in, con
         size_t dstLeft = sizeof buf;
         const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buf, dst - buf);
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL: replace the offending bytes and go on after them.
-            out += badInput;
-            const size_t skip = srcLeft < badWidthHint ? srcLeft : badWidthHint;
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            // EILSEQ or EINVAL: replace the offending character and go on after it.
+            out += replacement;
+            const size_t skip = skipWidth(src, srcLeft);
             src += skip;
             srcLeft -= skip;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -41,25 +61,11 @@ std::string Convert(const char* to, const char* from, const std::string& in, con
 } // namespace
 
 std::string Cp932ToUtf8(const std::string& cp932) {
-    return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);
+    return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", SkipCp932);
 }
 
 std::string Utf8ToCp932(const std::string& utf8) {
-    // Skip a whole UTF-8 sequence for one unconvertible character.
-    std::string out;
-    size_t i = 0;
-    std::string chunk;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > utf8.size())
-            len = utf8.size() - i;
-        chunk.assign(utf8, i, len);
-        std::string converted = Convert("CP932", "UTF-8", chunk, "?", len);
-        out += converted;
-        i += len;
-    }
-    return out;
+    return Convert("CP932", "UTF-8", utf8, "?", SkipUtf8);
 }
 
 } // namespace plat::os

@@ -1,11 +1,14 @@
 // SDL2 windows with an OpenGL 4.5 core surface.
 #include "platform/window/window.h"
 
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace plat::window {
 
@@ -18,9 +21,18 @@ void Borders(SDL_Window* w, int* left, int* right, int* top, int* bottom) {
         *left = *right = *top = *bottom = 0;
 }
 
+// Never destroyed: a window may outlive every other static (the application object holds its windows).
+std::vector<Window*>& LiveWindows() {
+    static auto* windows = new std::vector<Window*>();
+    return *windows;
+}
+
 bool EnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    // Closing is the game's decision (a close request per window); signals are handled by the event pump.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 } // namespace
@@ -42,11 +54,37 @@ std::unique_ptr<Window> Window::Create(const char* titleCp932, int x, int y, int
     SDL_Window* w = SDL_CreateWindow(title.c_str(), x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
     if (!w)
         return nullptr;
-    return std::unique_ptr<Window>(new Window(w));
+    std::unique_ptr<Window> window(new Window(w, style));
+    LiveWindows().push_back(window.get());
+    return window;
 }
 
 Window::~Window() {
+    auto& live = LiveWindows();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     SDL_DestroyWindow(window_);
+}
+
+Window* WindowByIndex(int index) {
+    const auto& live = LiveWindows();
+    return index >= 0 && index < static_cast<int>(live.size()) ? live[index] : nullptr;
+}
+
+Window* WindowById(unsigned id) {
+    for (Window* w : LiveWindows()) {
+        if (w->Id() == id)
+            return w;
+    }
+    return nullptr;
+}
+
+bool Window::SetIconFromFile(const char* path) {
+    SDL_Surface* icon = SDL_LoadBMP(os::ResolvePath(path).c_str());
+    if (!icon)
+        return false;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 void Window::SetTitle(const char* titleCp932) {

@@ -1,5 +1,6 @@
 // Top-level windows of the game (the main window and the two stereo windows) over SDL2.
-// A window is created hidden with an OpenGL-capable surface, so the device can draw into it.
+// A window is created hidden with an OpenGL-capable surface, so the device can draw into it. Windows have no
+// maximise button of their own here: the client area keeps the size the game gave it.
 #pragma once
 
 #include <memory>
@@ -32,13 +33,21 @@ public:
     void SetClientSize(int width, int height);
     void Show();
     unsigned Id() const;
+    // The window icon from a BMP file (32-bit with alpha, or 24-bit); false when it cannot be read.
+    bool SetIconFromFile(const char* path);
+    unsigned Style() const { return style_; }
 
     // For the platform layer only (the graphics device draws into it).
     SDL_Window* Native() const { return window_; }
 
 private:
-    explicit Window(SDL_Window* window) : window_(window) {}
+    Window(SDL_Window* window, unsigned style) : window_(window), style_(style) {}
     SDL_Window* window_;
+    unsigned style_;
 };
+
+// Live windows in creation order (the first is the main window); null when index is out of range.
+Window* WindowByIndex(int index);
+Window* WindowById(unsigned id);
 
 } // namespace plat::window

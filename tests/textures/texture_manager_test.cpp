@@ -2,6 +2,7 @@
 // loads, the leak report, and the table used from several threads at once.
 #include "client/engine/scramble.h"
 #include "client/engine/texture_manager.h"
+#include "platform/os/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,7 +95,18 @@ TEST(TextureManager, ReleaseAllLowersEveryEntryOnce) {
     EXPECT_TRUE(m.Names().empty());
 }
 
+std::vector<std::pair<std::string, std::string>>& Boxes() {
+    static std::vector<std::pair<std::string, std::string>> boxes;
+    return boxes;
+}
+
+void RecordBox(const char* text, const char* caption) {
+    Boxes().emplace_back(text, caption);
+}
+
 TEST(TextureManager, FailedLoadStaysInTheTableEmptyAndIsReportedAtExit) {
+    Boxes().clear();
+    plat::os::SetMessageBoxSink(RecordBox);
     testing::internal::CaptureStderr();
     {
         TextureManager m;
@@ -106,12 +119,19 @@ TEST(TextureManager, FailedLoadStaysInTheTableEmptyAndIsReportedAtExit) {
         EXPECT_EQ(again, t);
         EXPECT_FALSE(again->HasImage());
         m.Create("another.png")->Release(); // released: not reported
+        m.Create("a-first.png");            // boxes come in name order
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(std::string(kTextureLeakCaption) + ": no/such/picture.png"), std::string::npos) << err;
+    plat::os::SetMessageBoxSink(nullptr);
+    const std::string caption =
+        "TextureManager \x96\xa2\x89\xf0\x95\xfa\x83\x65\x83\x4e\x83\x58\x83\x60\x83\x83\x81\x49";
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0], std::make_pair(std::string("a-first.png"), caption));
+    EXPECT_EQ(Boxes()[1], std::make_pair(std::string("no/such/picture.png"), caption));
+    EXPECT_NE(err.find("TextureManager \u672a\u89e3\u653e\u30c6\u30af\u30b9\u30c1\u30e3\uff01"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("no/such/picture.png"), std::string::npos);
     EXPECT_EQ(err.find("another.png"), std::string::npos);
-    EXPECT_EQ(std::string(kTextureLeakCaption),
-              "TextureManager \x96\xa2\x89\xf0\x95\xfa\x83\x65\x83\x4e\x83\x58\x83\x60\x83\x83\x81\x49");
 }
 
 TEST(Texture, StandaloneReleaseFreesTheImageAtOnce) {

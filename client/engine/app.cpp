@@ -3,7 +3,6 @@
 
 #include "client/engine/game_texts.h"
 #include "client/engine/graphics_manager.h"
-#include "client/engine/graphics_manager_startup_standin.h"
 #include "client/engine/registry_psgp.h"
 #include "client/engine/scene.h"
 #include "platform/os/clock.h"
@@ -77,7 +76,9 @@ App& GetApp() {
     return app;
 }
 
-App::App() = default;
+App::App() {
+    chatLog.Reset();
+}
 
 App::~App() {
     DestroyWindows();
@@ -119,9 +120,9 @@ int App::Init() {
         services.soundRelease();
     }
     GraphicsManager& gm = GetGraphicsManager();
-    StandinSetFog(gm, kFogStart, kFogEnd, kFogColour);
+    gm.SetFog(kFogStart, kFogEnd, kFogColour);
     for (int slot = 0; slot < kStartupFontCount; ++slot)
-        StandinCreateFont(gm, slot, texts::kFontFace, kStartupFontHeights[slot]);
+        gm.CreateFont(slot, texts::kFontFace, kStartupFontHeights[slot]);
     services.attachIme(hwnd);
     hwnd->Show();
     plat::os::RequestFineSleep();
@@ -158,8 +159,8 @@ int App::InitGraphics() {
         DestroyWindows();
         return 0;
     }
-    StandinLoadEffect(gm, DataPath(kEffectFile).c_str());
-    StandinSetDefaultStates(gm);
+    gm.LoadEffect(DataPath(kEffectFile).c_str());
+    gm.SetDefaultStates();
     gm.resetCallbacks[kAppCallbackSlot] = &App::OnDeviceReset;
     gm.lostCallbacks[kAppCallbackSlot] = &App::OnDeviceLost;
     return 1;
@@ -182,11 +183,11 @@ void App::InitStereoWindows() {
 }
 
 void App::OnDeviceLost() {
-    StandinReleaseEffect(GetGraphicsManager());
+    GetGraphicsManager().effect.reset();
 }
 
 void App::OnDeviceReset() {
-    StandinLoadEffect(GetGraphicsManager(), DataPath(kEffectFile).c_str());
+    GetGraphicsManager().LoadEffect(DataPath(kEffectFile).c_str());
 }
 
 intptr_t App::WndProc(plat::window::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

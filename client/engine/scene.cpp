@@ -3,7 +3,6 @@
 
 #include "client/engine/app.h"
 #include "client/engine/graphics_manager.h"
-#include "client/engine/graphics_manager_startup_standin.h"
 #include "platform/os/clock.h"
 
 Scene::Scene() {
@@ -49,7 +48,9 @@ int Scene::RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo) {
         for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
             t->Draw3D();
         if (gm.sprite && gm.sprite->Begin(plat::gfx::Sprite::kAlphaBlend)) {
-            StandinSetSpritePointSampling(gm);
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMinFilter, plat::gfx::kFilterPoint);
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMagFilter, plat::gfx::kFilterPoint);
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMipFilter, plat::gfx::kFilterNone);
             for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
                 t->Draw2D();
             gm.sprite->End();

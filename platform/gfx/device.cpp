@@ -2,6 +2,8 @@
 // window at Present, cached GL state, a streaming buffer for user-pointer draws and the emulation shader variants.
 #include "platform/gfx/device.h"
 
+#include "platform/math/matrix.h"
+
 #include "platform/gfx/ff_shader.h"
 #include "platform/gfx/gl_program.h"
 #include "platform/window/window.h"
@@ -1116,20 +1118,20 @@ void DeviceDerived::Update(Device::Impl& im, const math::Matrix* t) {
     if (im.derivedVersion == im.versions[kGroupTransform])
         return;
     im.derivedVersion = im.versions[kGroupTransform];
-    im.wvp = MatrixMultiply(MatrixMultiply(t[0], t[1]), t[2]);
+    im.wvp = math::MatrixMultiply(math::MatrixMultiply(t[0], t[1]), t[2]);
     // Normals go through the inverse transpose of the world's 3 x 3 part.
     math::Matrix w3 = t[0];
     w3.m[3][0] = w3.m[3][1] = w3.m[3][2] = 0;
     w3.m[0][3] = w3.m[1][3] = w3.m[2][3] = 0;
     w3.m[3][3] = 1;
     math::Matrix inv;
-    MatrixInverse(w3, &inv);
+    math::MatrixInverse(&inv, w3);
     // Uploaded unchanged, GLSL's M * n is n x M for the row-vector matrix M = transpose(inverse(world)).
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             im.normal3[r * 3 + c] = inv.m[c][r];
     math::Matrix viewInv;
-    MatrixInverse(t[1], &viewInv);
+    math::MatrixInverse(&viewInv, t[1]);
     im.eye = {viewInv.m[3][0], viewInv.m[3][1], viewInv.m[3][2]};
     for (int r = 0; r < 4; ++r)
         im.viewZ[r] = t[1].m[r][2];

@@ -1,6 +1,8 @@
 // Start-up order and failure paths, the window procedure's routing, and the Direct3D registry values.
 #include "engine_fixture.h"
 
+#include <filesystem>
+
 #include "client/engine/game_texts.h"
 #include "client/engine/registry_psgp.h"
 #include "platform/os/registry.h"
@@ -25,6 +27,11 @@ protected:
         EngineTest::SetUp();
         FakeServices::title = DefaultTitle;
         ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+        // The generated effect file, so start-up has no reason to complain about it.
+        const std::string effect = testsupport::ReadFile(std::string(oldDir_) + "/data/HLSL.fx");
+        ASSERT_FALSE(effect.empty());
+        std::filesystem::create_directories(dir_ / "data");
+        testsupport::WriteFile(dir_ / "data/HLSL.fx", effect);
     }
     void TearDown() override {
         ASSERT_EQ(chdir(oldDir_), 0);

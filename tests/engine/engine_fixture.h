@@ -2,6 +2,9 @@
 // a private registry store, and (where drawing matters) a headless window with a real device.
 #pragma once
 
+#include <cstring>
+#include <mutex>
+
 #include "client/engine/app.h"
 #include "client/engine/graphics_manager.h"
 #include "client/engine/scene.h"
@@ -22,6 +25,16 @@ namespace enginetest {
 inline std::vector<std::string>& Log() {
     static std::vector<std::string> log;
     return log;
+}
+
+// Queues a received message on a connection as its event thread would.
+inline void PushReceived(Connection& c, const uint8_t* payload, int32_t size) {
+    c.stateBits |= kConnectionStarted;
+    std::lock_guard<std::mutex> guard(c.receiveLock);
+    ReceivedMessage* m = c.receiveQueue.PushNew();
+    m->payload = new uint8_t[size];
+    std::memcpy(m->payload, payload, size);
+    m->payloadSize = size;
 }
 
 inline void ResetApp() {

@@ -147,9 +147,9 @@ TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
         Log().push_back("msg:" + std::to_string(type) + ":" + std::to_string(bytes[0]));
     };
     const uint8_t gameMsg[] = {9, 90}, lobbyMsg[] = {7, 70}, lobbyMsg2[] = {8, 80};
-    app.game.PushReceived(gameMsg, 2);
-    app.lobby.PushReceived(lobbyMsg, 2);
-    app.lobby.PushReceived(lobbyMsg2, 2);
+    PushReceived(app.game, gameMsg, 2);
+    PushReceived(app.lobby, lobbyMsg, 2);
+    PushReceived(app.lobby, lobbyMsg2, 2);
     FeedClose();
     auto* scene = new TestScene("s");
     scene->step = [](TestScene&) {
@@ -166,7 +166,7 @@ TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
 TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
     App& app = GetApp();
     const uint8_t msg[] = {3, 30};
-    app.lobby.PushReceived(msg, 2);
+    PushReceived(app.lobby, msg, 2);
     auto* scene = new TestScene("s");
     scene->step = [](TestScene& s) {
         // From the second frame on a handler is installed: the dropped message must not reach it.

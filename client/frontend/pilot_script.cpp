@@ -220,9 +220,13 @@ bool IsPilotFileNameSafe(std::string_view name) {
 
 int32_t RunPilotScript(PlayerResourceSet* set, const char* folder, const char* scriptFile) {
     ScriptReader reader;
-    if (!reader.Open(scriptFile, 0))
+    if (!scriptFile || !reader.Open(scriptFile, 0))
         return kPilotScriptUnreadable;
-    PilotStatementReader statements(&reader);
+    return RunPilotScriptText(set, folder, &reader);
+}
+
+int32_t RunPilotScriptText(PlayerResourceSet* set, const char* folder, ScriptReader* reader) {
+    PilotStatementReader statements(reader);
     PilotScriptRun run(set, folder, &statements);
     std::string keyword;
     while (statements.Next(&keyword)) {

@@ -38,3 +38,5 @@ bool IsPilotFileNameSafe(std::string_view name);
 // Runs the script file on the set (pictures, picture and voice names, voices, animation tables, total picture
 // bytes); the files it names are taken from the folder. Nothing else of the set is touched.
 int32_t RunPilotScript(PlayerResourceSet* set, const char* folder, const char* scriptFile);
+// The same over a script already open in the reader.
+int32_t RunPilotScriptText(PlayerResourceSet* set, const char* folder, ScriptReader* reader);

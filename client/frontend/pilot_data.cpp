@@ -81,7 +81,10 @@ bool HasScript(const char* folder) {
 std::string PilotFilePath(const char* folder, const char* file) {
     std::string path(folder ? folder : "");
     path += '/';
-    path += file ? file : "";
+    // Scripts name files in CP932 while the folder's path is the file system's own; one path must not mix the
+    // two, or the whole would be read as CP932.
+    const std::string name(file ? file : "");
+    path += plat::os::IsValidUtf8(name) ? name : plat::os::Cp932ToUtf8(name);
     return path;
 }
 

@@ -37,5 +37,5 @@ void ReadPilotName(const char* folder, char* out);
 const char* PilotEventVoiceFile(int slot);
 // Duplicate voices a slot loads with: the numbered lines none, the event voices three.
 int PilotVoiceDuplicates(int slot);
-// "<folder>/<file>".
+// "<folder>/<file>", a CP932 file name converted to the file system's UTF-8.
 std::string PilotFilePath(const char* folder, const char* file);

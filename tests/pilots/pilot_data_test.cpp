@@ -231,6 +231,27 @@ TEST_F(PilotDataTest, FileNamesLeavingTheFolderAreRefused) {
     set->Reset();
 }
 
+TEST_F(PilotDataTest, JapaneseFileNamesInAJapaneseFolderLoad) {
+    // On disk both are UTF-8; the script names its files in CP932, one of them with 0x5C as a second byte.
+    const std::string folder = Dir() + "/pilot/\u30C6\u30B9\u30C8";                     // "テスト"
+    testsupport::WriteFile(folder + "/\u9854.bmp", Bmp(6, 6));                          // "顔"
+    testsupport::WriteFile(folder + "/\u8868\u60C5/\u30BD\u30D5\u30C8.bmp", Bmp(9, 9)); // "表情/ソフト"
+    testsupport::WriteFile(folder + "/pilot.spt", Script({"LoadPic(0, 顔.bmp)", "LoadPic(1, 表情\\ソフト.bmp)"}));
+    auto set = std::make_unique<PlayerResourceSet>();
+    LoadPilot(set.get(), folder.c_str());
+    EXPECT_EQ(set->pictures[0].info.width, 6u);
+    EXPECT_EQ(set->pictures[1].info.width, 9u);
+    EXPECT_EQ(set->pictureNames[1], Cp932("表情\\ソフト.bmp"));
+    char first[kPilotFileNameBytes];
+    ASSERT_EQ(FindFirstPicture((folder + "/pilot.spt").c_str(), first), 1);
+    EXPECT_EQ(std::string(first), Cp932("顔.bmp"));
+    auto entry = std::make_unique<PlayerResourceSet>();
+    LoadPilotSelectEntry(entry.get(), folder.c_str());
+    EXPECT_EQ(entry->pictures[0].info.width, 6u);
+    set->Reset();
+    entry->Reset();
+}
+
 TEST_F(PilotDataTest, FixedFilePilotLoadsFaceVoicesAndTexts) {
     Write("face.png", Bmp(20, 15));
     Write("pilot.txt", Script({"名前"}));

@@ -42,11 +42,6 @@ size_t WholeCharacters(const char* text, size_t n) {
     return at;
 }
 
-void LoadPicture(Texture* picture, const std::string& path) {
-    picture->LoadFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0, plat::gfx::PixelFormat::kUnknown,
-                      kPoolManaged, kTextureDefault, kTextureDefault, 0, nullptr);
-}
-
 void LoadVoice(PlayerResourceSet* set, int slot, const char* folder, const char* file) {
     const std::string path = PilotFilePath(folder, file);
     set->voices[slot].Release();
@@ -69,7 +64,7 @@ void LoadFixedFiles(PlayerResourceSet* set, const char* folder) {
     }
     for (int slot = kPilotEventVoiceFirst; slot < kPilotEventVoiceEnd; ++slot)
         LoadVoice(set, slot, folder, PilotEventVoiceFile(slot));
-    LoadPicture(&set->pictures[0], PilotFilePath(folder, kFaceFile));
+    LoadPilotPicture(&set->pictures[0], PilotFilePath(folder, kFaceFile));
 }
 
 bool HasScript(const char* folder) {
@@ -86,6 +81,11 @@ std::string PilotFilePath(const char* folder, const char* file) {
     const std::string name(file ? file : "");
     path += plat::os::IsValidUtf8(name) ? name : plat::os::Cp932ToUtf8(name);
     return path;
+}
+
+int32_t LoadPilotPicture(Texture* picture, const std::string& path) {
+    return picture->LoadFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0, plat::gfx::PixelFormat::kUnknown,
+                             kPoolManaged, kTextureDefault, kTextureDefault, 0, nullptr);
 }
 
 const char* PilotEventVoiceFile(int slot) {
@@ -158,7 +158,7 @@ void LoadPilotSelectEntry(PlayerResourceSet* set, const char* folder) {
     if (picture.empty())
         set->pictures[0].Release();
     else
-        LoadPicture(&set->pictures[0], picture);
+        LoadPilotPicture(&set->pictures[0], picture);
     ReadPilotName(folder, set->name);
 }
 

@@ -33,6 +33,8 @@ int32_t FindFirstPicture(const char* scriptFile, std::span<char, kPilotFileNameB
 int32_t ReadPilotTextLine(const char* path, char* out, size_t maxBytes);
 // The name of "pilot.txt" in the folder, "無名兵" when it is missing or empty; out holds 25 bytes.
 void ReadPilotName(const char* folder, char* out);
+// A picture file at its own size, without mip levels; 1, or 0 with the texture left empty.
+int32_t LoadPilotPicture(Texture* picture, const std::string& path);
 // Event voice file of slot 10 to 44 ("atk1.ogg" .. "wake5.ogg"); null outside.
 const char* PilotEventVoiceFile(int slot);
 // Duplicate voices a slot loads with: the numbered lines none, the event voices three.

@@ -6,6 +6,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -50,7 +51,7 @@ private:
     void AddEntry();
     AnimationEntry* CurrentEntry();
     // The slot index and file of a load statement; false when the statement is to be ignored.
-    bool ReadLoadArguments(const char* keyword, int32_t* index, std::string* file);
+    bool ReadLoadArguments(const char* keyword, int32_t slots, int32_t* index, std::string* file);
 
     PlayerResourceSet* set_;
     const char* folder_;
@@ -83,10 +84,10 @@ bool PilotScriptRun::Execute(const std::string& keyword) {
     return true;
 }
 
-bool PilotScriptRun::ReadLoadArguments(const char* keyword, int32_t* index, std::string* file) {
+bool PilotScriptRun::ReadLoadArguments(const char* keyword, int32_t slots, int32_t* index, std::string* file) {
     *index = in_->ReadInt();
     *file = in_->ReadFileName();
-    if (*index < 0 || *index >= kPilotPictureCount)
+    if (*index < 0 || *index >= slots)
         return false;
     if (!IsPilotFileNameSafe(*file)) {
         std::fprintf(stderr, "pilot: %s in %s names a file outside the pilot folder; ignored\n", keyword, folder_);
@@ -98,11 +99,10 @@ bool PilotScriptRun::ReadLoadArguments(const char* keyword, int32_t* index, std:
 void PilotScriptRun::LoadPic() {
     int32_t n = 0;
     std::string file;
-    if (!ReadLoadArguments("LoadPic", &n, &file))
+    if (!ReadLoadArguments("LoadPic", kPilotPictureCount, &n, &file))
         return;
     const std::string path = PilotFilePath(folder_, file.c_str());
-    set_->pictures[n].LoadFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0, plat::gfx::PixelFormat::kUnknown,
-                               kPoolManaged, kTextureDefault, kTextureDefault, 0, nullptr);
+    LoadPilotPicture(&set_->pictures[n], path);
     set_->pictureNames[n] = file;
     plat::os::InputFile f;
     if (!f.Open(path))
@@ -114,7 +114,7 @@ void PilotScriptRun::LoadPic() {
 void PilotScriptRun::LoadOgg() {
     int32_t n = 0;
     std::string file;
-    if (!ReadLoadArguments("LoadOgg", &n, &file))
+    if (!ReadLoadArguments("LoadOgg", kPilotVoiceCount, &n, &file))
         return;
     const std::string path = PilotFilePath(folder_, file.c_str());
     // A second load of the slot replaces the voice instead of adding a ring beside it.

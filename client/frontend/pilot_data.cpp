@@ -6,7 +6,9 @@
 #include "platform/os/file_io.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "platform/os/text_mode_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -100,22 +102,14 @@ int PilotVoiceDuplicates(int slot) {
 
 int32_t ReadPilotTextLine(const char* path, char* out, size_t maxBytes) {
     out[0] = '\0';
-    plat::os::InputFile file;
-    if (!path || !file.Open(path))
+    std::string line;
+    if (!path || !plat::os::ReadFirstLineTextMode(plat::os::HostPath(path), static_cast<int>(maxBytes) + 1, &line))
         return -1;
-    // A text-mode line of n bytes takes at most 2n + 1 stored bytes (a CR before every LF).
-    std::string raw(2 * maxBytes + 2, '\0');
-    const int64_t got = file.Read(raw.data(), static_cast<int64_t>(raw.size()));
-    if (got < 0)
-        return -1;
-    size_t n = 0;
-    for (int64_t i = 0; i < got && n < maxBytes; ++i) {
-        const char c = raw[i];
-        if (c == 0x1A || c == '\n' || (c == '\r' && i + 1 < got && raw[i + 1] == '\n'))
-            break;
-        out[n++] = c;
-    }
-    n = WholeCharacters(out, n);
+    // The line end is not part of the text; one byte more was read only to tell a full line from a cut one.
+    const size_t end = line.find('\n');
+    size_t n = std::min(end == std::string::npos ? line.size() : end, maxBytes);
+    n = WholeCharacters(line.data(), n);
+    std::memcpy(out, line.data(), n);
     out[n] = '\0';
     return static_cast<int32_t>(n);
 }

@@ -34,7 +34,7 @@ struct KeyPair {
 KeyPair FindKeys(float frame, int32_t n, bool loop) {
     KeyPair k;
     if (!std::isfinite(frame))
-        return k;
+        frame = 0;
     const float whole = std::floor(frame);
     k.fraction = frame - whole;
     if (whole >= 0 && whole < float(n)) {

@@ -1,10 +1,11 @@
-// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, and the title
-// scene clears the screen and ends the program on a close. Input and the settings dialog are the real ones.
+// The subsystems start-up brings up. STAND-INS for those whose issues come later: the score table is not read, and
+// the title scene clears the screen and ends the program on a close.
 // The merge replaces this file piece by piece.
 #include "client/engine/app.h"
 #include "client/engine/app_services.h"
 #include "client/engine/input_manager.h"
 #include "client/engine/scene.h"
+#include "client/engine/sound_manager.h"
 #include "client/frontend/setting_dialog.h"
 
 #include <cstdio>
@@ -19,12 +20,18 @@ int InputInit() {
 void InputRelease() {
     GetInputManager().Release();
 }
-int SoundInitStandin(plat::window::Window*) {
-    return 1;
+int SoundInit(plat::window::Window* window) {
+    return GetSoundManager().Init(window);
 }
-void SoundReleaseStandin() {}
-void AttachImeStandin(plat::window::Window*) {}
-void ReleaseImeStandin() {}
+void SoundRelease() {
+    GetSoundManager().Release();
+}
+void AttachIme(plat::window::Window* w) {
+    GetApp().textInput.AttachIme(w);
+}
+void ReleaseIme() {
+    GetApp().textInput.ReleaseIme();
+}
 void LoadScoreTableStandin(const char*) {}
 
 class TitleSceneStandin : public Scene {
@@ -59,10 +66,10 @@ AppServices DefaultAppServices() {
     s.inputInit = InputInit;
     s.inputRelease = InputRelease;
     s.settingsDialog = RunSettingDialog;
-    s.soundInit = SoundInitStandin;
-    s.soundRelease = SoundReleaseStandin;
-    s.attachIme = AttachImeStandin;
-    s.releaseIme = ReleaseImeStandin;
+    s.soundInit = SoundInit;
+    s.soundRelease = SoundRelease;
+    s.attachIme = AttachIme;
+    s.releaseIme = ReleaseIme;
     s.loadScoreTable = LoadScoreTableStandin;
     s.titleScene = GetTitleSceneStandin;
     return s;

@@ -2,6 +2,9 @@
 // and the small 2D and projection helpers the scenes use.
 #include "client/engine/graphics_manager.h"
 
+#include "platform/math/matrix.h"
+#include "platform/os/message_box.h"
+
 #include "platform/gfx/draw2d.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
@@ -15,21 +18,6 @@ namespace {
 using plat::gfx::RenderState;
 using plat::gfx::SamplerState;
 using plat::gfx::StageState;
-
-// The display of messages until the platform's message box reaches this code: standard error, in UTF-8.
-void PrintMessage(const char* textCp932, const char* captionCp932) {
-    std::fprintf(stderr, "[%s] %s\n", plat::os::Cp932ToUtf8(captionCp932).c_str(),
-                 plat::os::Cp932ToUtf8(textCp932).c_str());
-}
-
-// Row-vector product; the maths library's operations replace this later.
-plat::math::Matrix Multiply(const plat::math::Matrix& a, const plat::math::Matrix& b) {
-    plat::math::Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
 
 plat::gfx::ColorValue Times(const plat::gfx::ColorValue& a, const plat::gfx::ColorValue& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -55,7 +43,7 @@ GraphicsManager::~GraphicsManager() {
 }
 
 void GraphicsManager::Message(const char* textCp932, const char* captionCp932) {
-    (showMessage ? showMessage : PrintMessage)(textCp932, captionCp932);
+    (showMessage ? showMessage : plat::os::ShowMessageBox)(textCp932, captionCp932);
 }
 
 int GraphicsManager::Init(plat::window::Window* window, int width, int height, bool fullScreen) {
@@ -209,8 +197,8 @@ void GraphicsManager::SetFog(float start, float end, uint32_t argb) {
 }
 
 void GraphicsManager::SetEffectMatrices(const plat::math::Matrix& world) {
-    effectWV = Multiply(world, view);
-    effectWVP = Multiply(effectWV, projection);
+    effectWV = plat::math::MatrixMultiply(world, view);
+    effectWVP = plat::math::MatrixMultiply(effectWV, projection);
     if (!effect)
         return;
     effect->SetMatrix(paramW, world);
@@ -319,7 +307,8 @@ void GraphicsManager::DrawRect(float x, float y, float width, float height, uint
 plat::math::Vec3* GraphicsManager::WorldToScreen(plat::math::Vec3* out, const plat::math::Matrix& world,
                                                  const plat::math::Matrix& viewMatrix,
                                                  const plat::math::Matrix& projectionMatrix) const {
-    const plat::math::Matrix m = Multiply(Multiply(world, viewMatrix), projectionMatrix);
+    const plat::math::Matrix m =
+        plat::math::MatrixMultiply(plat::math::MatrixMultiply(world, viewMatrix), projectionMatrix);
     const float* c = m.Row(3);
     const int w2 = (device ? device->BackBufferWidth() : 0) / 2;
     const int h2 = (device ? device->BackBufferHeight() : 0) / 2;

@@ -158,7 +158,7 @@ private:
 void ComputeAdjacency(const MeshGeometry& geometry, float epsilon, uint32_t* out);
 
 // The ray against the 12 triangles of a box's faces; the nearest distance in units of the direction's length.
-int32_t IntersectRayBox(const plat::math::Vec3& boxMin, const plat::math::Vec3& boxMax,
-                        const plat::math::Vec3& origin, const plat::math::Vec3& direction, float* distance);
+int32_t IntersectRayBox(const plat::math::Vec3& boxMin, const plat::math::Vec3& boxMax, const plat::math::Vec3& origin,
+                        const plat::math::Vec3& direction, float* distance);
 void ComputeTriangleBounds(const plat::math::Vec3& p0, const plat::math::Vec3& p1, const plat::math::Vec3& p2,
                            plat::math::Vec3* min, plat::math::Vec3* max);

@@ -193,4 +193,3 @@ void Mesh::Release() {
 Mesh::~Mesh() {
     Release();
 }
-

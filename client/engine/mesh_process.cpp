@@ -89,8 +89,8 @@ void CompactVertices(MeshGeometry* g) {
 } // namespace
 
 void ComputeAdjacency(const MeshGeometry& g, float epsilon, uint32_t* out) {
-    const std::vector<uint32_t> point = Representatives(
-        g.vertices, epsilon, [&](const plat::xfile::Vertex& a, const plat::xfile::Vertex& b) {
+    const std::vector<uint32_t> point =
+        Representatives(g.vertices, epsilon, [&](const plat::xfile::Vertex& a, const plat::xfile::Vertex& b) {
             return NearVec3(a.position, b.position, epsilon);
         });
     struct Edge {
@@ -108,8 +108,9 @@ void ComputeAdjacency(const MeshGeometry& g, float epsilon, uint32_t* out) {
                 edges.push_back({std::min(a, b) << 32 | std::max(a, b), f, k});
         }
     }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& x, const Edge& y) { return std::tie(x.key, x.face, x.corner) < std::tie(y.key, y.face, y.corner); });
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+        return std::tie(x.key, x.face, x.corner) < std::tie(y.key, y.face, y.corner);
+    });
     // Faces sharing an edge pair up in face order; a third face on the same edge is paired with the first.
     for (size_t i = 0; i < edges.size();) {
         size_t end = i + 1;
@@ -216,12 +217,19 @@ int32_t Mesh::ComputeNormals() {
     MeshGeometry& g = *mesh;
     for (plat::xfile::Vertex& v : g.vertices)
         v.normal = {0, 0, 0};
+    // Each face adds its normal to its corners weighted by the corner's angle, so a corner's normal does not
+    // depend on how its faces were cut into triangles.
     for (uint32_t f = 0; f < g.FaceCount(); ++f) {
         plat::xfile::Vertex* v[3] = {&g.vertices[g.indices[3 * f]], &g.vertices[g.indices[3 * f + 1]],
                                      &g.vertices[g.indices[3 * f + 2]]};
-        const Vec3 n = plat::math::Cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position);
-        for (plat::xfile::Vertex* corner : v)
-            corner->normal += n;
+        const Vec3 n =
+            plat::math::Normalize(plat::math::Cross(v[1]->position - v[0]->position, v[2]->position - v[0]->position));
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 a = plat::math::Normalize(v[(k + 1) % 3]->position - v[k]->position);
+            const Vec3 b = plat::math::Normalize(v[(k + 2) % 3]->position - v[k]->position);
+            const float angle = std::acos(std::clamp(plat::math::Dot(a, b), -1.0f, 1.0f));
+            v[k]->normal += n * angle;
+        }
     }
     for (plat::xfile::Vertex& v : g.vertices)
         v.normal = plat::math::Normalize(v.normal);

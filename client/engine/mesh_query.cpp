@@ -75,7 +75,8 @@ int32_t IntersectRayBox(const Vec3& lo, const Vec3& hi, const Vec3& origin, cons
     const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                        {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
     // Two triangles per face: front, back, bottom, top, left, right.
-    static const int kFaces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 5, 1, 0}, {3, 2, 6, 7}, {4, 0, 3, 7}, {1, 5, 6, 2}};
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 5, 1, 0},
+                                     {3, 2, 6, 7}, {4, 0, 3, 7}, {1, 5, 6, 2}};
     bool hit = false;
     float best = 0;
     for (const auto& f : kFaces) {

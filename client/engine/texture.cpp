@@ -91,10 +91,17 @@ int32_t Texture::Release() {
     return 0;
 }
 
-int32_t Texture::LoadDecoded(const void* bytes, size_t size, const DecodeOptions& options, bool infoFromFile) {
+int32_t Texture::LoadDecoded(const void* bytes, size_t size, const DecodeOptions& options, bool infoFromFile,
+                             bool opaque) {
     auto image = std::make_unique<DecodedImage>();
     if (!bytes || !plat::gfx::DecodeImage(bytes, size, options, image.get(), nullptr))
         return 0;
+    if (opaque) {
+        for (plat::gfx::ImageLevel& level : image->levels) {
+            for (uint32_t& p : level.pixels)
+                p |= 0xFF000000u;
+        }
+    }
     const plat::gfx::ImageLevel& top = image->levels[0];
     if (infoFromFile) {
         info = image->info;
@@ -146,21 +153,12 @@ int32_t Texture::LoadMemoryEx(const void* bytes, uint32_t size, uint32_t width, 
                               uint32_t /*usage*/, PixelFormat format, uint32_t /*pool*/, uint32_t /*filter*/,
                               uint32_t /*mipFilter*/, uint32_t colourKey, void* /*palette*/) {
     BeginLoad();
-    if (!LoadDecoded(bytes, size, MakeOptions(width, height, mipLevels, colourKey), true))
-        return 0;
-    if (FormatHasNoAlpha(format)) {
-        std::lock_guard<std::mutex> hold(lock_);
-        for (plat::gfx::ImageLevel& level : pending_->levels) {
-            for (uint32_t& p : level.pixels)
-                p |= 0xFF000000u;
-        }
-    }
-    return 1;
+    return LoadDecoded(bytes, size, MakeOptions(width, height, mipLevels, colourKey), true, FormatHasNoAlpha(format));
 }
 
 int32_t Texture::LoadMemory(const void* bytes, uint32_t size) {
     BeginLoad();
-    return LoadDecoded(bytes, size, DecodeOptions{}, false);
+    return LoadDecoded(bytes, size, DecodeOptions{}, false, false);
 }
 
 int32_t Texture::CreateBlank(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

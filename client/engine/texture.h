@@ -69,7 +69,8 @@ private:
         uint32_t width, height, levels, usage;
         plat::gfx::TextureFormat format;
     };
-    int32_t LoadDecoded(const void* bytes, size_t size, const plat::gfx::DecodeOptions& options, bool infoFromFile);
+    int32_t LoadDecoded(const void* bytes, size_t size, const plat::gfx::DecodeOptions& options, bool infoFromFile,
+                        bool opaque);
     void DropImage();
     void BeginLoad();
     bool MakeOnDevice();

@@ -3,10 +3,8 @@
 
 #include <cstdio>
 
-#if __has_include("platform/os/message_box.h")
 #include "platform/os/message_box.h"
-#define TEXTURE_MANAGER_HAS_MESSAGE_BOX 1
-#endif
+#include "platform/os/text.h"
 
 // "TextureManager 未解放テクスチャ！"
 const char kTextureLeakCaption[] =
@@ -18,12 +16,12 @@ std::string Key(const char* name) {
     return name ? std::string(name) : std::string();
 }
 
+// One box per texture; a headless run gets the box as a line on stderr, a run with a screen gets the line too.
 void ReportLeak(const std::string& name) {
-    std::fprintf(stderr, "%s: %s\n", kTextureLeakCaption, name.c_str());
-#ifdef TEXTURE_MANAGER_HAS_MESSAGE_BOX
+    plat::os::ShowMessageBox(name.c_str(), kTextureLeakCaption);
     if (!plat::os::IsHeadless())
-        plat::os::ShowMessageBox(name.c_str(), kTextureLeakCaption);
-#endif
+        std::fprintf(stderr, "[%s] %s\n", plat::os::Cp932ToUtf8(kTextureLeakCaption).c_str(),
+                     plat::os::Cp932ToUtf8(name).c_str());
 }
 
 } // namespace

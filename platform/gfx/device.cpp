@@ -2,6 +2,8 @@
 // window at Present, cached GL state, a streaming buffer for user-pointer draws and the emulation shader variants.
 #include "platform/gfx/device.h"
 
+#include "platform/math/matrix.h"
+
 #include "platform/gfx/ff_shader.h"
 #include "platform/gfx/gl_program.h"
 #include "platform/window/window.h"
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <epoxy/gl.h>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace plat::gfx {
@@ -154,6 +158,8 @@ FormatInfo GlFormat(TextureFormat f) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
         return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+    case TextureFormat::kA8B8G8R8:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
     case TextureFormat::kR32F:
         return {GL_R32F, GL_RED, GL_FLOAT, false};
     case TextureFormat::kA8:
@@ -166,6 +172,13 @@ FormatInfo GlFormat(TextureFormat f) {
         return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
     }
     return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
+}
+
+// Devices alive in this process, newest last: when one goes, the newest remaining one's context is made current.
+// Never destroyed: devices owned by other statics go after every static of this file.
+std::vector<Device*>& LiveDevices() {
+    static auto* devices = new std::vector<Device*>;
+    return *devices;
 }
 
 int FullChain(int w, int h) {
@@ -212,6 +225,7 @@ size_t TextureLevelBytes(TextureFormat format, int width, int height) {
     switch (format) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
     case TextureFormat::kR32F:
         return w * h * 4;
     case TextureFormat::kA8:
@@ -227,6 +241,7 @@ size_t TextureLevelBytes(TextureFormat format, int width, int height) {
 
 struct Device::Impl {
     window::Window* window = nullptr;
+    std::thread::id owner = std::this_thread::get_id();
     SDL_GLContext context = nullptr;
     bool inScene = false;
     bool fullScreen = false;
@@ -274,6 +289,9 @@ struct Device::Impl {
     GLuint boundSampler[16] = {};
 
     bool statesDirty = true;
+    // The render states GL holds now; invalid after anything that set GL state behind the cache's back.
+    uint32_t appliedStates[static_cast<int>(RenderState::kCount)] = {};
+    bool appliedValid = false;
 
     std::set<GpuTexture*> textures;
     std::set<DepthSurface*> depths;
@@ -401,6 +419,18 @@ size_t Device::Impl::StreamWrite(bool index, const void* data, size_t bytes) {
 
 Device::Device() : impl_(std::make_unique<Impl>()) {}
 
+bool Device::OnDeviceThread() const {
+    if (std::this_thread::get_id() == impl_->owner)
+        return true;
+    // OpenGL belongs to the main thread; loader threads hand their pixels and vertices over instead.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "gfx: device objects can only be made on the main thread\n");
+    }
+    return false;
+}
+
 std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) {
     SDL_GLContext ctx = SDL_GL_CreateContext(window.Native());
     if (!ctx)
@@ -440,6 +470,7 @@ std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) 
     if (!im.backColour || !im.backDepth)
         return nullptr;
     d->ResetStates();
+    LiveDevices().push_back(d.get());
     return d;
 }
 
@@ -474,8 +505,12 @@ Device::~Device() {
         glDeleteSamplers(1, &s);
     glDeleteBuffers(1, &im.streamVbo);
     glDeleteBuffers(1, &im.streamIbo);
+    auto& live = LiveDevices();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (im.context)
         SDL_GL_DeleteContext(im.context);
+    if (!live.empty())
+        SDL_GL_MakeCurrent(live.back()->impl_->window->Native(), live.back()->impl_->context);
 }
 
 void Device::ResetStates() {
@@ -635,6 +670,7 @@ void Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (mask)
         glClear(mask);
     impl_->statesDirty = true; // the masks above
+    impl_->appliedValid = false;
 }
 
 PresentResult Device::Present(window::Window* target) {
@@ -701,36 +737,41 @@ uint32_t Device::GetRenderState(RenderState state) const {
     return i >= 0 && i < static_cast<int>(RenderState::kCount) ? renderStates_[i] : 0;
 }
 
+namespace {
+
+// The entry of a state table, or null when the row or the state lies outside it.
+template <typename T, size_t Rows, size_t Cols> T* Slot(T (&table)[Rows][Cols], int row, int col) {
+    if (row < 0 || row >= static_cast<int>(Rows) || col < 0 || col >= static_cast<int>(Cols))
+        return nullptr;
+    return &table[row][col];
+}
+
+} // namespace
+
 void Device::SetTextureStageState(int stage, StageState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount) ||
-        stageStates_[stage][i] == value)
+    uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    stageStates_[stage][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetTextureStageState(int stage, StageState state) const {
-    const int i = static_cast<int>(state);
-    if (stage < 0 || stage >= kMaxStages || i < 0 || i >= static_cast<int>(StageState::kCount))
-        return 0;
-    return stageStates_[stage][i];
+    const uint32_t* v = Slot(stageStates_, stage, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetSamplerState(int sampler, SamplerState state, uint32_t value) {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount) ||
-        samplerStates_[sampler][i] == value)
+    uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    if (!v || *v == value)
         return;
     FlushPending();
-    samplerStates_[sampler][i] = value;
+    *v = value;
 }
 
 uint32_t Device::GetSamplerState(int sampler, SamplerState state) const {
-    const int i = static_cast<int>(state);
-    if (sampler < 0 || sampler >= kMaxSamplers || i < 0 || i >= static_cast<int>(SamplerState::kCount))
-        return 0;
-    return samplerStates_[sampler][i];
+    const uint32_t* v = Slot(samplerStates_, sampler, static_cast<int>(state));
+    return v ? *v : 0;
 }
 
 void Device::SetTexture(int stage, GpuTexture* texture) {
@@ -771,6 +812,8 @@ void Device::SetMaterial(const Material& material) {
 }
 
 void Device::SetFvf(uint32_t fvf) {
+    if (fvf != fvf_)
+        FlushPending();
     fvf_ = fvf;
 }
 
@@ -798,50 +841,74 @@ void Device::BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samp
 
 namespace {
 
-// The GL render state of the device's states, applied when any of them changed.
-void ApplyRenderStates(const uint32_t* rs) {
+// The GL render state of the device's states; only the groups that differ from what GL holds are sent.
+void ApplyRenderStates(const uint32_t* rs, uint32_t* applied, bool* valid) {
     auto get = [&](RenderState s) { return rs[static_cast<int>(s)]; };
-    if (get(RenderState::kZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GlCompare(get(RenderState::kZFunc)));
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    auto changed = [&](std::initializer_list<RenderState> group) {
+        if (!*valid)
+            return true;
+        for (RenderState s : group)
+            if (rs[static_cast<int>(s)] != applied[static_cast<int>(s)])
+                return true;
+        return false;
+    };
+    if (changed({RenderState::kZEnable, RenderState::kZFunc})) {
+        if (get(RenderState::kZEnable)) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GlCompare(get(RenderState::kZFunc)));
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
     }
-    glDepthMask(get(RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
-    if (get(RenderState::kAlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(get(RenderState::kSrcBlend)), GlBlend(get(RenderState::kDestBlend)));
-        glBlendEquation(GlBlendOp(get(RenderState::kBlendOp)));
-    } else {
-        glDisable(GL_BLEND);
+    if (changed({RenderState::kZWriteEnable}))
+        glDepthMask(get(RenderState::kZWriteEnable) ? GL_TRUE : GL_FALSE);
+    if (changed(
+            {RenderState::kAlphaBlendEnable, RenderState::kSrcBlend, RenderState::kDestBlend, RenderState::kBlendOp})) {
+        if (get(RenderState::kAlphaBlendEnable)) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GlBlend(get(RenderState::kSrcBlend)), GlBlend(get(RenderState::kDestBlend)));
+            glBlendEquation(GlBlendOp(get(RenderState::kBlendOp)));
+        } else {
+            glDisable(GL_BLEND);
+        }
     }
-    // Screen rows run downward, so a clockwise face on screen is counter-clockwise to OpenGL's winding test.
-    switch (get(RenderState::kCullMode)) {
-    case kCullCw:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    case kCullCcw:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
+    if (changed({RenderState::kCullMode})) {
+        // Screen rows run downward, so a clockwise face on screen is counter-clockwise to OpenGL's winding test.
+        glFrontFace(GL_CW);
+        switch (get(RenderState::kCullMode)) {
+        case kCullCw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case kCullCcw:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
+        }
     }
-    glFrontFace(GL_CW);
-    if (get(RenderState::kStencilEnable)) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GlCompare(get(RenderState::kStencilFunc)), static_cast<GLint>(get(RenderState::kStencilRef)),
-                      get(RenderState::kStencilMask));
-        glStencilOp(GlStencilOp(get(RenderState::kStencilFail)), GlStencilOp(get(RenderState::kStencilZFail)),
-                    GlStencilOp(get(RenderState::kStencilPass)));
-        glStencilMask(get(RenderState::kStencilWriteMask));
-    } else {
-        glDisable(GL_STENCIL_TEST);
+    if (changed({RenderState::kStencilEnable, RenderState::kStencilFunc, RenderState::kStencilRef,
+                 RenderState::kStencilMask, RenderState::kStencilFail, RenderState::kStencilZFail,
+                 RenderState::kStencilPass, RenderState::kStencilWriteMask})) {
+        if (get(RenderState::kStencilEnable)) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GlCompare(get(RenderState::kStencilFunc)), static_cast<GLint>(get(RenderState::kStencilRef)),
+                          get(RenderState::kStencilMask));
+            glStencilOp(GlStencilOp(get(RenderState::kStencilFail)), GlStencilOp(get(RenderState::kStencilZFail)),
+                        GlStencilOp(get(RenderState::kStencilPass)));
+            glStencilMask(get(RenderState::kStencilWriteMask));
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
     }
-    const uint32_t cw = get(RenderState::kColorWriteEnable);
-    glColorMask(cw & 1, (cw >> 1) & 1, (cw >> 2) & 1, (cw >> 3) & 1);
+    if (changed({RenderState::kColorWriteEnable})) {
+        const uint32_t cw = get(RenderState::kColorWriteEnable);
+        glColorMask(cw & 1, (cw >> 1) & 1, (cw >> 2) & 1, (cw >> 3) & 1);
+    }
+    std::copy(rs, rs + static_cast<int>(RenderState::kCount), applied);
+    *valid = true;
 }
 
 void Colour4(const ColorValue& c, float* out) {
@@ -862,6 +929,8 @@ void ArgbTo4(uint32_t argb, float* out) {
 
 void Device::PrepareDraw() {
     Impl& im = *impl_;
+    if (SDL_GL_GetCurrentContext() != im.context)
+        SDL_GL_MakeCurrent(im.window->Native(), im.context);
     if (im.targetDirty) {
         const GLuint colour = target_ ? target_->name_ : 0;
         // A depth surface smaller than the target would cut drawing down to its size; the target goes without.
@@ -890,7 +959,7 @@ void Device::PrepareDraw() {
         im.targetDirty = false;
     }
     if (im.statesDirty) {
-        ApplyRenderStates(renderStates_);
+        ApplyRenderStates(renderStates_, im.appliedStates, &im.appliedValid);
         im.statesDirty = false;
     }
 }
@@ -907,67 +976,67 @@ struct FfUpload {
 
 } // namespace
 
+// Where a draw takes its vertices (and indices) from.
+struct Device::DrawSource {
+    GLuint vertices = 0;
+    size_t offset = 0;
+    int stride = 0;
+    GLuint indices = 0; // 0: not indexed
+    bool wide = false;
+};
+
 void Device::DrawUp(PrimitiveType type, int primitiveCount, const void* vertices, int stride) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || !vertices || impl_->level != CooperativeLevel::kOk)
-        return;
-    if (stride <= 0)
-        stride = FvfStride(fvf_);
-    if (stride <= 0)
+    stride = stride > 0 ? stride : FvfStride(fvf_);
+    if (count <= 0 || !vertices || stride <= 0 || impl_->level != CooperativeLevel::kOk)
         return;
     Impl& im = *impl_;
-    const size_t at = im.StreamWrite(false, vertices, static_cast<size_t>(count) * static_cast<size_t>(stride));
-    VertexBuffer* keepStream = im.stream;
-    const size_t keepOffset = im.streamOffset;
-    const int keepStride = im.streamStride;
-    VertexBuffer tmp;
-    tmp.name_ = im.streamVbo;
-    tmp.size_ = im.streamVboSize;
-    im.stream = &tmp;
-    im.streamOffset = at;
-    im.streamStride = stride;
-    DrawPrimitive(type, 0, primitiveCount);
-    im.stream = keepStream;
-    im.streamOffset = keepOffset;
-    im.streamStride = keepStride;
-    tmp.name_ = 0;
+    DrawSource src;
+    src.offset = im.StreamWrite(false, vertices, static_cast<size_t>(count) * static_cast<size_t>(stride));
+    src.vertices = im.streamVbo;
+    src.stride = stride;
+    Submit(type, primitiveCount, src, 0, 0);
 }
 
 void Device::DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCount, const void* indices, bool indices32,
                            const void* vertices, int stride) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || vertexCount <= 0 || !vertices || !indices || impl_->level != CooperativeLevel::kOk)
-        return;
-    if (stride <= 0)
-        stride = FvfStride(fvf_);
-    if (stride <= 0)
+    stride = stride > 0 ? stride : FvfStride(fvf_);
+    if (count <= 0 || vertexCount <= 0 || !vertices || !indices || stride <= 0 || impl_->level != CooperativeLevel::kOk)
         return;
     Impl& im = *impl_;
-    const size_t vAt = im.StreamWrite(false, vertices, static_cast<size_t>(vertexCount) * static_cast<size_t>(stride));
-    const size_t iBytes = static_cast<size_t>(count) * (indices32 ? 4 : 2);
-    const size_t iAt = im.StreamWrite(true, indices, iBytes);
-    VertexBuffer* keepStream = im.stream;
-    IndexBuffer* keepIndices = im.indices;
-    const size_t keepOffset = im.streamOffset;
-    const int keepStride = im.streamStride;
-    VertexBuffer vtmp;
-    vtmp.name_ = im.streamVbo;
-    vtmp.size_ = im.streamVboSize;
-    IndexBuffer itmp;
-    itmp.name_ = im.streamIbo;
-    itmp.size_ = im.streamIboSize;
-    itmp.wide_ = indices32;
-    im.stream = &vtmp;
-    im.streamOffset = vAt;
-    im.streamStride = stride;
-    im.indices = &itmp;
-    DrawIndexedPrimitive(type, 0, static_cast<int>(iAt / (indices32 ? 4 : 2)), primitiveCount);
-    im.stream = keepStream;
-    im.indices = keepIndices;
-    im.streamOffset = keepOffset;
-    im.streamStride = keepStride;
-    vtmp.name_ = 0;
-    itmp.name_ = 0;
+    const size_t indexSize = indices32 ? 4 : 2;
+    DrawSource src;
+    src.offset = im.StreamWrite(false, vertices, static_cast<size_t>(vertexCount) * static_cast<size_t>(stride));
+    src.vertices = im.streamVbo;
+    src.stride = stride;
+    const size_t at = im.StreamWrite(true, indices, static_cast<size_t>(count) * indexSize);
+    src.indices = im.streamIbo;
+    src.wide = indices32;
+    Submit(type, primitiveCount, src, static_cast<int>(at / indexSize), 0);
+}
+
+void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& src, int first, int baseVertex) {
+    Impl& im = *impl_;
+    PrepareDraw();
+    const GLuint vao = im.Vao(fvf_);
+    glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+    if (src.indices)
+        im.BindElements(vao, src.indices);
+    im.BindVao(vao);
+    if (!UseProgramForDraw())
+        return;
+    const int count = VertexCount(type, primitiveCount);
+    if (src.indices) {
+        const uintptr_t at = static_cast<uintptr_t>(first) * (src.wide ? 4 : 2);
+        glDrawElementsBaseVertex(GlPrimitive(type), count, src.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(at), baseVertex);
+    } else {
+        glDrawArrays(GlPrimitive(type), first, count);
+    }
+    ++drawCount_;
 }
 
 namespace {
@@ -1049,20 +1118,20 @@ void DeviceDerived::Update(Device::Impl& im, const math::Matrix* t) {
     if (im.derivedVersion == im.versions[kGroupTransform])
         return;
     im.derivedVersion = im.versions[kGroupTransform];
-    im.wvp = MatrixMultiply(MatrixMultiply(t[0], t[1]), t[2]);
+    im.wvp = math::MatrixMultiply(math::MatrixMultiply(t[0], t[1]), t[2]);
     // Normals go through the inverse transpose of the world's 3 x 3 part.
     math::Matrix w3 = t[0];
     w3.m[3][0] = w3.m[3][1] = w3.m[3][2] = 0;
     w3.m[0][3] = w3.m[1][3] = w3.m[2][3] = 0;
     w3.m[3][3] = 1;
     math::Matrix inv;
-    MatrixInverse(w3, &inv);
+    math::MatrixInverse(&inv, w3);
     // Uploaded unchanged, GLSL's M * n is n x M for the row-vector matrix M = transpose(inverse(world)).
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             im.normal3[r * 3 + c] = inv.m[c][r];
     math::Matrix viewInv;
-    MatrixInverse(t[1], &viewInv);
+    math::MatrixInverse(&viewInv, t[1]);
     im.eye = {viewInv.m[3][0], viewInv.m[3][1], viewInv.m[3][2]};
     for (int r = 0; r < 4; ++r)
         im.viewZ[r] = t[1].m[r][2];
@@ -1075,40 +1144,33 @@ FfProgram* FindFf(Device::Impl& im, const FfKey& key);
 } // namespace
 
 void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
-    const int count = VertexCount(type, primitiveCount);
-    if (count <= 0 || !im.stream || im.level != CooperativeLevel::kOk || startVertex < 0)
+    if (VertexCount(type, primitiveCount) <= 0 || !im.stream || im.level != CooperativeLevel::kOk || startVertex < 0)
         return;
-    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
-    PrepareDraw();
-    GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
-    im.BindVao(vao);
-    if (!UseProgramForDraw())
-        return;
-    glDrawArrays(GlPrimitive(type), startVertex, count);
-    ++drawCount_;
+    DrawSource src;
+    src.vertices = im.stream->name_;
+    src.offset = im.streamOffset;
+    src.stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    Submit(type, primitiveCount, src, startVertex, 0);
 }
 
 void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount) {
+    FlushPending(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || !im.indices || im.level != CooperativeLevel::kOk || startIndex < 0)
         return;
-    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
-    const size_t isize = im.indices->wide_ ? 4 : 2;
-    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * isize > im.indices->size_)
+    const size_t indexSize = im.indices->wide_ ? 4 : 2;
+    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * indexSize > im.indices->size_)
         return;
-    PrepareDraw();
-    GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
-    im.BindElements(vao, im.indices->name_);
-    im.BindVao(vao);
-    if (!UseProgramForDraw())
-        return;
-    glDrawElementsBaseVertex(GlPrimitive(type), count, im.indices->wide_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * isize), baseVertex);
-    ++drawCount_;
+    DrawSource src;
+    src.vertices = im.stream->name_;
+    src.offset = im.streamOffset;
+    src.stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    src.indices = im.indices->name_;
+    src.wide = im.indices->wide_;
+    Submit(type, primitiveCount, src, startIndex, baseVertex);
 }
 
 bool Device::UseProgramForDraw() {
@@ -1207,7 +1269,7 @@ FfProgram* FindFf(Device::Impl& im, const FfKey& key) {
 } // namespace
 
 std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(size_t bytes, const void* data) {
-    if (bytes == 0)
+    if (bytes == 0 || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<VertexBuffer> b(new VertexBuffer());
     glCreateBuffers(1, &b->name_);
@@ -1219,7 +1281,7 @@ std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(size_t bytes, const voi
 }
 
 std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(size_t bytes, bool indices32, const void* data) {
-    if (bytes == 0)
+    if (bytes == 0 || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<IndexBuffer> b(new IndexBuffer());
     glCreateBuffers(1, &b->name_);
@@ -1246,7 +1308,7 @@ void Device::SetIndices(IndexBuffer* buffer) {
 std::unique_ptr<GpuTexture> Device::CreateTexture(int width, int height, int levels, TextureFormat format,
                                                   uint32_t usage) {
     constexpr int kMaxEdge = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || levels < 0)
+    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || levels < 0 || !OnDeviceThread())
         return nullptr;
     const FormatInfo fi = GlFormat(format);
     if (fi.compressed && (usage & kUsageRenderTarget))
@@ -1284,7 +1346,7 @@ std::unique_ptr<GpuTexture> Device::CreateTexture(int width, int height, int lev
 
 std::unique_ptr<GpuTexture> Device::CreateCubeTexture(int edge, int levels, TextureFormat format) {
     constexpr int kMaxEdge = 8192;
-    if (edge <= 0 || edge > kMaxEdge || levels < 0)
+    if (edge <= 0 || edge > kMaxEdge || levels < 0 || !OnDeviceThread())
         return nullptr;
     const FormatInfo fi = GlFormat(format);
     const int full = FullChain(edge, edge);
@@ -1306,7 +1368,7 @@ std::unique_ptr<GpuTexture> Device::CreateCubeTexture(int edge, int levels, Text
 
 std::unique_ptr<DepthSurface> Device::CreateDepthSurface(int width, int height) {
     constexpr int kMaxEdge = 16384;
-    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge)
+    if (width <= 0 || height <= 0 || width > kMaxEdge || height > kMaxEdge || !OnDeviceThread())
         return nullptr;
     std::unique_ptr<DepthSurface> s(new DepthSurface());
     glCreateRenderbuffers(1, &s->name_);
@@ -1374,7 +1436,12 @@ void Device::Finish() {
     glFinish();
 }
 
+bool Device::IsLive(const GpuTexture* texture) const {
+    return texture && impl_->textures.count(const_cast<GpuTexture*>(texture)) != 0;
+}
+
 void Device::Forget(const GpuTexture* texture) {
+    FlushPending(); // a waiting sprite batch may still draw from it
     Impl& im = *impl_;
     im.textures.erase(const_cast<GpuTexture*>(texture));
     for (auto it = im.fbos.begin(); it != im.fbos.end();) {
@@ -1437,7 +1504,7 @@ GpuTexture::~GpuTexture() {
 }
 
 bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
-    if (!device_ || !pixels || level < 0 || level >= levels_ || face < 0 ||
+    if (!device_ || !device_->OnDeviceThread() || !pixels || level < 0 || level >= levels_ || face < 0 ||
         face >= (kind_ == TextureKind::kCube ? 6 : 1))
         return false;
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
@@ -1462,7 +1529,8 @@ bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
 
 bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, const void* pixels) {
     const FormatInfo fi = GlFormat(format_);
-    if (!device_ || !pixels || kind_ != TextureKind::k2D || fi.compressed || level < 0 || level >= levels_)
+    if (!device_ || !device_->OnDeviceThread() || !pixels || kind_ != TextureKind::k2D || fi.compressed || level < 0 ||
+        level >= levels_)
         return false;
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)
@@ -1484,6 +1552,7 @@ bool GpuTexture::Read(uint32_t* out) const {
     switch (format_) {
     case TextureFormat::kA8R8G8B8:
     case TextureFormat::kX8R8G8B8:
+    case TextureFormat::kA8B8G8R8:
         glGetTextureImage(name_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<GLsizei>(n * 4), out);
         if (format_ == TextureFormat::kX8R8G8B8)
             for (size_t i = 0; i < n; ++i)

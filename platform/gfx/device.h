@@ -190,7 +190,10 @@ public:
     // Draw calls issued since creation (benchmarks).
     uint64_t DrawCount() const { return drawCount_; }
 
-    // For the resource classes.
+    // For the resource classes. False (with one message) on any thread but the one that made the device.
+    bool OnDeviceThread() const;
+    // Whether the texture is one of this device's and not destroyed.
+    bool IsLive(const GpuTexture* texture) const;
     struct Impl;
     Impl& Internals() { return *impl_; }
     void Forget(const GpuTexture* texture);
@@ -205,6 +208,8 @@ private:
     void ResetStates();
     void PrepareDraw();
     bool UseProgramForDraw();
+    struct DrawSource;
+    void Submit(PrimitiveType type, int primitiveCount, const DrawSource& source, int first, int baseVertex);
 
     std::unique_ptr<Impl> impl_;
     PendingBatch* pending_ = nullptr;

@@ -1,11 +1,13 @@
 // The effect file reader and the effect runtime. The file is line based:
 //   parameter <float|float2|float3|float4|float4x4|int|bool|texture|texturecube> <name>[<count>] [= values]
 //   sampler <texture parameter> <min> <mag> <mip> <address u> <address v>
-//   shader <name> <vertex|fragment>   followed by the GLSL between a line "<<<" and a line ">>>"
+//   shader <name> <vertex|fragment|common>   followed by the GLSL between a line "<<<" and a line ">>>"
+//     (common code goes in front of every shader)
 //   technique <name> / pass <name> / vertex <shader> / fragment <shader> / state <render state> <value>
 // Lines starting with "//" are comments. Every shader gets the parameters declared as uniforms of the same
 // names; vertex shaders get the attributes inPosition, inNormal, inDiffuse, inTex0 and inTex1; all get
-// fxViewport (target area in pixels), fxFogColor and fxFogOn from the device.
+// fxViewport (target area in pixels), fxFogColor and fxFogOn from the device; fragment shaders get
+// fxAlphaTest(colour), which applies the device's alpha test.
 #include "platform/gfx/effect.h"
 
 #include "platform/gfx/gl_program.h"
@@ -123,6 +125,21 @@ template <size_t N> bool Lookup(const NamedValue (&table)[N], const std::string&
     return false;
 }
 
+// The device's alpha test for effect shaders: fragment shaders pass their colour through fxAlphaTest.
+const char* const kAlphaTestSource = R"(uniform int fxAlphaFunc;
+uniform float fxAlphaRef;
+vec4 fxAlphaTest(vec4 c) {
+    float a = floor(c.a * 255.0 + 0.5);
+    bool pass = fxAlphaFunc == 0 || fxAlphaFunc == 8 || (fxAlphaFunc == 2 && a < fxAlphaRef) ||
+                (fxAlphaFunc == 3 && a == fxAlphaRef) || (fxAlphaFunc == 4 && a <= fxAlphaRef) ||
+                (fxAlphaFunc == 5 && a > fxAlphaRef) || (fxAlphaFunc == 6 && a != fxAlphaRef) ||
+                (fxAlphaFunc == 7 && a >= fxAlphaRef);
+    if (!pass)
+        discard;
+    return c;
+}
+)";
+
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -135,6 +152,13 @@ std::vector<std::string> Words(const std::string& line) {
 
 class EffectParser {
 public:
+    struct Shader {
+        bool vertex = true;
+        bool common = false;
+        std::string source;
+        int line = 0;
+    };
+
     EffectParser(Effect& fx, std::string* log) : fx_(fx), log_(*log) {}
     bool Parse(const std::string& text);
     bool Build();
@@ -148,12 +172,8 @@ private:
     bool SamplerLine(const std::vector<std::string>& w);
     bool PassLine(const std::vector<std::string>& w);
     std::string Prologue(bool vertex) const;
+    std::string Common() const;
 
-    struct Shader {
-        bool vertex = true;
-        std::string source;
-        int line = 0;
-    };
     struct PassShaders {
         std::string vertex, fragment;
     };
@@ -260,10 +280,11 @@ bool EffectParser::Parse(const std::string& text) {
         } else if (w[0] == "sampler") {
             ok = SamplerLine(w);
         } else if (w[0] == "shader") {
-            if (w.size() != 3 || (w[2] != "vertex" && w[2] != "fragment"))
-                return Fail("shader needs a name and vertex or fragment");
+            if (w.size() != 3 || (w[2] != "vertex" && w[2] != "fragment" && w[2] != "common"))
+                return Fail("shader needs a name and vertex, fragment or common");
             Shader sh;
             sh.vertex = w[2] == "vertex";
+            sh.common = w[2] == "common";
             std::string body;
             if (!std::getline(in, body) || Words(body) != std::vector<std::string>{"<<<"})
                 return Fail("shader " + w[1] + " must start with a line <<<");
@@ -300,6 +321,19 @@ bool EffectParser::Parse(const std::string& text) {
     return true;
 }
 
+// A shader's source headed by its line in the effect file, so compiler messages point there.
+static std::string Lines(const EffectParser::Shader& sh) {
+    return "#line " + std::to_string(sh.line) + "\n" + sh.source;
+}
+
+std::string EffectParser::Common() const {
+    std::string s;
+    for (const auto& [name, sh] : shaders_)
+        if (sh.common)
+            s += Lines(sh);
+    return s;
+}
+
 std::string EffectParser::Prologue(bool vertex) const {
     std::string s = "#version 450 core\n";
     for (const Effect::Parameter& p : fx_.parameters_) {
@@ -311,6 +345,8 @@ std::string EffectParser::Prologue(bool vertex) const {
         s += ";\n";
     }
     s += "uniform vec4 fxViewport;\nuniform vec4 fxFogColor;\nuniform int fxFogOn;\n";
+    if (!vertex)
+        s += kAlphaTestSource;
     if (vertex)
         s += "layout(location = 0) in vec4 inPosition;\nlayout(location = 1) in vec3 inNormal;\n"
              "layout(location = 2) in vec4 inDiffuse;\nlayout(location = 4) in vec2 inTex0;\n"
@@ -330,7 +366,8 @@ bool EffectParser::Build() {
             const PassShaders& ps = passShaders_[t][p];
             const std::string where = "technique " + tech.name + " pass " + tech.passes[p].name;
             auto vs = shaders_.find(ps.vertex), fs = shaders_.find(ps.fragment);
-            if (vs == shaders_.end() || !vs->second.vertex || fs == shaders_.end() || fs->second.vertex) {
+            if (vs == shaders_.end() || !vs->second.vertex || fs == shaders_.end() || fs->second.vertex ||
+                fs->second.common) {
                 log_ += where + ": needs a vertex and a fragment shader that exist\n";
                 return false;
             }
@@ -341,10 +378,8 @@ bool EffectParser::Build() {
                 continue;
             }
             std::string glLog;
-            const std::string vsrc =
-                Prologue(true) + "#line " + std::to_string(vs->second.line) + "\n" + vs->second.source;
-            const std::string fsrc =
-                Prologue(false) + "#line " + std::to_string(fs->second.line) + "\n" + fs->second.source;
+            const std::string vsrc = Prologue(true) + Common() + Lines(vs->second);
+            const std::string fsrc = Prologue(false) + Common() + Lines(fs->second);
             Effect::Program prog;
             prog.name = LinkProgram(vsrc, fsrc, &glLog);
             if (!prog.name) {
@@ -364,6 +399,8 @@ bool EffectParser::Build() {
             prog.viewportLoc = glGetUniformLocation(prog.name, "fxViewport");
             prog.fogColourLoc = glGetUniformLocation(prog.name, "fxFogColor");
             prog.fogOnLoc = glGetUniformLocation(prog.name, "fxFogOn");
+            prog.alphaFuncLoc = glGetUniformLocation(prog.name, "fxAlphaFunc");
+            prog.alphaRefLoc = glGetUniformLocation(prog.name, "fxAlphaRef");
             tech.passes[p].program = static_cast<int>(fx_.programs_.size());
             built[key] = tech.passes[p].program;
             fx_.programs_.push_back(std::move(prog));
@@ -571,7 +608,8 @@ void Effect::BeforeDraw() {
             continue;
         if (p.type == Type::kTexture || p.type == Type::kTextureCube) {
             // A missing picture reads white; a missing environment adds nothing.
-            GpuTexture* t = p.texture;
+            // A texture destroyed since it was set is never touched.
+            GpuTexture* t = device_.IsLive(p.texture) ? p.texture : nullptr;
             const TextureKind want = p.type == Type::kTexture ? TextureKind::k2D : TextureKind::kCube;
             if (!t || t->Kind() != want)
                 t = p.type == Type::kTexture ? white_.get() : blackCube_.get();
@@ -619,6 +657,13 @@ void Effect::BeforeDraw() {
     }
     if (prog.fogOnLoc >= 0)
         glProgramUniform1i(prog.name, prog.fogOnLoc, device_.GetRenderState(RenderState::kFogEnable) ? 1 : 0);
+    if (prog.alphaFuncLoc >= 0) {
+        const bool on = device_.GetRenderState(RenderState::kAlphaTestEnable) != 0;
+        const uint32_t func = device_.GetRenderState(RenderState::kAlphaFunc);
+        glProgramUniform1i(prog.name, prog.alphaFuncLoc, on ? static_cast<GLint>(std::min<uint32_t>(func, 8)) : 0);
+        glProgramUniform1f(prog.name, prog.alphaRefLoc,
+                           static_cast<float>(device_.GetRenderState(RenderState::kAlphaRef) & 0xFF));
+    }
 }
 
 } // namespace plat::gfx

@@ -81,7 +81,7 @@ public:
         std::vector<int> locations; // per parameter, -1 when the program does not use it
         std::vector<int> units;     // per texture parameter: its unit, -1 when unused
         std::vector<uint32_t> uploaded;
-        int viewportLoc = -1, fogColourLoc = -1, fogOnLoc = -1;
+        int viewportLoc = -1, fogColourLoc = -1, fogOnLoc = -1, alphaFuncLoc = -1, alphaRefLoc = -1;
     };
     struct Pass {
         std::string name;

@@ -64,19 +64,19 @@ void main() {
     n = normalize(uNormalMatrix * aNormal);
 #endif
     vec3 colour = uMatEmissive.rgb + uGlobalAmbient.rgb * uMatAmbient.rgb;
-    vec3 spec = vec3(0.0);
+    vec3 shine = vec3(0.0);
     if (uLightOn != 0) {
         float nl = max(dot(n, uLightDir), 0.0);
         colour += uLightAmbient.rgb * uMatAmbient.rgb + uLightDiffuse.rgb * matDiffuse.rgb * nl;
 #if SPECULAR_ON
         if (nl > 0.0 && uMatPower > 0.0) {
             vec3 h = normalize(normalize(uEye - worldPos) + uLightDir);
-            spec = uLightSpecular.rgb * matSpecular.rgb * pow(max(dot(n, h), 0.0), uMatPower);
+            shine = uLightSpecular.rgb * matSpecular.rgb * pow(max(dot(n, h), 0.0), uMatPower);
         }
 #endif
     }
     vDiffuse = clamp(vec4(colour, matDiffuse.a), 0.0, 1.0);
-    vSpecular = vec4(clamp(spec, 0.0, 1.0), 0.0);
+    vSpecular = vec4(clamp(shine, 0.0, 1.0), 0.0);
 #else
 #if HAS_DIFFUSE
     vDiffuse = aDiffuse;

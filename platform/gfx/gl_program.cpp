@@ -9,6 +9,15 @@ namespace plat::gfx {
 
 namespace {
 
+// The info log of a shader or program object.
+template <typename GetIv, typename GetLog> std::string InfoLog(GLuint object, GetIv getIv, GetLog getLog) {
+    GLint len = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &len);
+    std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
+    getLog(object, len, nullptr, text.data());
+    return text.c_str();
+}
+
 unsigned CompileStage(GLenum type, const std::string& source, const char* label, std::string* log) {
     GLuint s = glCreateShader(type);
     const char* src = source.c_str();
@@ -17,13 +26,7 @@ unsigned CompileStage(GLenum type, const std::string& source, const char* label,
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(s, len, nullptr, text.data());
-        *log += label;
-        *log += ": ";
-        *log += text.c_str();
+        *log += std::string(label) + ": " + InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -49,60 +52,11 @@ unsigned LinkProgram(const std::string& vertex, const std::string& fragment, std
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::string text(static_cast<size_t>(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(p, len, nullptr, text.data());
-        *log += "link: ";
-        *log += text.c_str();
+        *log += "link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(p);
         return 0;
     }
     return p;
-}
-
-math::Matrix MatrixMultiply(const math::Matrix& a, const math::Matrix& b) {
-    math::Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
-
-bool MatrixInverse(const math::Matrix& m, math::Matrix* out) {
-    // Gauss-Jordan with partial pivoting on a copy.
-    double a[4][8];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            a[i][j] = m.m[i][j];
-            a[i][j + 4] = i == j ? 1.0 : 0.0;
-        }
-    for (int c = 0; c < 4; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 4; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
-                pivot = r;
-        if (std::fabs(a[pivot][c]) < 1e-12) {
-            *out = math::Matrix();
-            return false;
-        }
-        for (int j = 0; j < 8; ++j)
-            std::swap(a[c][j], a[pivot][j]);
-        const double inv = 1.0 / a[c][c];
-        for (int j = 0; j < 8; ++j)
-            a[c][j] *= inv;
-        for (int r = 0; r < 4; ++r) {
-            if (r == c)
-                continue;
-            const double f = a[r][c];
-            for (int j = 0; j < 8; ++j)
-                a[r][j] -= f * a[c][j];
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            out->m[i][j] = static_cast<float>(a[i][j + 4]);
-    return true;
 }
 
 } // namespace plat::gfx

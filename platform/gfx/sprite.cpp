@@ -70,13 +70,18 @@ void Sprite::Flush() {
     if (vertices_.empty())
         return;
     // Drawing sets states of its own; they must not flush this batch again.
+    // A flush can come from the middle of a caller's own draw set-up: the texture and layout it set stay.
     PendingBatch* pending = device_.GetPendingBatch();
     device_.SetPendingBatch(nullptr);
+    GpuTexture* const callerTexture = device_.GetTexture(0);
+    const uint32_t callerFvf = device_.GetFvf();
     device_.SetFvf(kFvfXyzrhw | kFvfDiffuse | kFvfTex1);
     device_.SetTexture(0, batchTexture_);
     device_.DrawUp(PrimitiveType::kTriangleList, static_cast<int>(vertices_.size() / 3), vertices_.data(),
                    sizeof(Vertex));
     vertices_.clear();
+    device_.SetTexture(0, callerTexture);
+    device_.SetFvf(callerFvf);
     device_.SetPendingBatch(pending);
 }
 

@@ -13,6 +13,7 @@ class Device;
 enum class TextureFormat {
     kA8R8G8B8, // bytes B, G, R, A per texel, as the game stores ARGB words
     kX8R8G8B8, // as A8R8G8B8 with the alpha read as 1
+    kA8B8G8R8, // bytes R, G, B, A per texel, as image decoders give them
     kR32F,     // one float per texel; reads as (r, 1, 1, 1)
     kA8,       // alpha only; reads as (0, 0, 0, a)
     kDxt1,

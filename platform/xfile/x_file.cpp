@@ -459,7 +459,8 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
     const math::Matrix place = raw.frame >= 0 ? frames_[raw.frame].combined : math::Matrix{};
     const uint32_t baseVertex = static_cast<uint32_t>(out->vertices.size());
     const uint32_t baseMaterial = static_cast<uint32_t>(out->materials.size());
-    if (raw.hasMaterialList) {
+    // A material list without materials leaves the faces with the default material.
+    if (raw.hasMaterialList && !raw.materials.empty()) {
         out->materials.insert(out->materials.end(), raw.materials.begin(), raw.materials.end());
     } else {
         Material white;
@@ -507,7 +508,7 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
             corners.push_back(index);
         }
         uint32_t material = 0;
-        if (!raw.faceMaterials.empty())
+        if (!raw.faceMaterials.empty() && !raw.materials.empty())
             material = raw.faceMaterials[f < raw.faceMaterials.size() ? f : raw.faceMaterials.size() - 1];
         for (size_t k = 1; k + 1 < corners.size(); ++k) {
             out->indices.insert(out->indices.end(), {corners[0], corners[k], corners[k + 1]});

@@ -1,10 +1,13 @@
 // Start-up order and failure paths, the window procedure's routing, and the Direct3D registry values.
 #include "engine_fixture.h"
 
+#include <filesystem>
+
 #include "client/engine/game_texts.h"
 #include "client/engine/registry_psgp.h"
 #include "platform/os/registry.h"
 
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 namespace enginetest {
@@ -24,6 +27,11 @@ protected:
         EngineTest::SetUp();
         FakeServices::title = DefaultTitle;
         ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+        // The generated effect file, so start-up has no reason to complain about it.
+        const std::string effect = testsupport::ReadFile(std::string(oldDir_) + "/data/HLSL.fx");
+        ASSERT_FALSE(effect.empty());
+        std::filesystem::create_directories(dir_ / "data");
+        testsupport::WriteFile(dir_ / "data/HLSL.fx", effect);
     }
     void TearDown() override {
         ASSERT_EQ(chdir(oldDir_), 0);
@@ -78,6 +86,43 @@ TEST_F(StartupTest, StartsInOrderWithDialogBeforeAnyWindow) {
     EXPECT_EQ(GetGraphicsManager().device, nullptr);
     EXPECT_EQ(ReadValue("DisablePSGP"), 0u);
     EXPECT_EQ(ReadValue("DisableD3DXPSGP"), 0u);
+}
+
+TEST_F(StartupTest, MainWindowCarriesTheVersionTitle) {
+    EnterFolder(dir_.path());
+    ASSERT_EQ(GetApp().Init(), 1);
+    EXPECT_STREQ(SDL_GetWindowTitle(GetApp().hwnd->Native()), "Korranth rv-3 Ver 1.028");
+    EndProgram();
+}
+
+TEST_F(StartupTest, StereoViewOpensTwoWindowsSideBySideAndEitherClosesTheGame) {
+    WriteConfig("[Window]\r\nw=320\r\nh=240\r\n");
+    EnterFolder(dir_.path());
+    FakeServices::stereo = 1;
+    ASSERT_EQ(GetApp().Init(), 1);
+    App& app = GetApp();
+    ASSERT_NE(app.leftWindow, nullptr);
+    ASSERT_NE(app.rightWindow, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(app.leftWindow->Native()),
+                 "\xE5\xB7\xA6\xE5\x81\xB4\xE3\x82\xA6\xE3\x82\xA3\xE3\x83\xB3\xE3\x83\x89\xE3\x82\xA6"
+                 "(\xE5\x8F\xB3\xE7\x9B\xAE\xE3\x81\xA7\xE8\xA6\x8B\xE3\x82\x8B)");
+    int leftOuterW = 0, leftOuterH = 0, x = -1, y = -1, w = 0, h = 0;
+    app.leftWindow->GetOuterSize(&leftOuterW, &leftOuterH);
+    app.rightWindow->GetPosition(&x, &y);
+    EXPECT_EQ(x, leftOuterW);
+    EXPECT_EQ(y, 0);
+    app.rightWindow->GetClientSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    // Closing the right window ends the game like closing the main one.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = app.rightWindow->Id();
+    plat::window::FeedEvent(e);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.scene, nullptr);
+    EXPECT_EQ(app.leftWindow, nullptr);
 }
 
 TEST_F(StartupTest, CancelledDialogEndsBeforeAnyWindowAndRestoresTheRegistry) {
@@ -168,6 +213,24 @@ TEST_F(StartupTest, StartDirectoryThatDoesNotFitStopsStartUpWithAMessage) {
     EXPECT_EQ(GetApp().startDirectory[0], '\0');
     EXPECT_EQ(plat::window::WindowByIndex(0), nullptr);
     EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(EngineTest, GeneratedStartFolderGivesAPlayableWindowedStart) {
+    const char* gameDir = std::getenv("GAME_DIR");
+    ASSERT_NE(gameDir, nullptr);
+    App& app = GetApp();
+    std::snprintf(app.startDirectory, sizeof app.startDirectory, "%s", gameDir);
+    app.ReadConfig();
+    EXPECT_EQ(app.width, 1024);
+    EXPECT_EQ(app.height, 768);
+    EXPECT_EQ(testsupport::ReadFile(std::string(gameDir) + "/Config.ini").rfind("[Window]\r\nFullScreen=0\r\n", 0), 0u);
+    app.pilots.ScanFolders(gameDir);
+    EXPECT_GE(app.pilots.count, 3);
+    for (const char* folder : {"robo", "map", "pilot", "data"})
+        EXPECT_TRUE(std::filesystem::is_directory(std::string(gameDir) + "/" + folder)) << folder;
+    OpenWindow();
+    EXPECT_TRUE(window_->SetIconFromFile((std::string(gameDir) + "/DATA\\Icon.bmp").c_str()));
+    EXPECT_FALSE(window_->SetIconFromFile((std::string(gameDir) + "/data/none.bmp").c_str()));
 }
 
 TEST_F(EngineTest, WindowProcedureRoutesKeysAndCharactersButNeverEnterAsCharacter) {

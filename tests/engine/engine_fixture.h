@@ -2,6 +2,9 @@
 // a private registry store, and (where drawing matters) a headless window with a real device.
 #pragma once
 
+#include <cstring>
+#include <mutex>
+
 #include "client/engine/app.h"
 #include "client/engine/graphics_manager.h"
 #include "client/engine/scene.h"
@@ -24,6 +27,16 @@ inline std::vector<std::string>& Log() {
     return log;
 }
 
+// Queues a received message on a connection as its event thread would.
+inline void PushReceived(Connection& c, const uint8_t* payload, int32_t size) {
+    c.stateBits |= kConnectionStarted;
+    std::lock_guard<std::mutex> guard(c.receiveLock);
+    ReceivedMessage* m = c.receiveQueue.PushNew();
+    m->payload = new uint8_t[size];
+    std::memcpy(m->payload, payload, size);
+    m->payloadSize = size;
+}
+
 inline void ResetApp() {
     App& app = GetApp();
     app.~App();
@@ -35,6 +48,7 @@ struct FakeServices {
     static inline int inputResult = 1;
     static inline int dialogResult = 0;
     static inline int soundResult = 1;
+    static inline uint8_t stereo = 0; // what the dialog chooses
     static inline Scene* (*title)() = nullptr;
 
     static AppServices Make() {
@@ -46,6 +60,7 @@ struct FakeServices {
         s.inputRelease = [] { Log().push_back("input-release"); };
         s.settingsDialog = [] {
             Log().push_back(GetApp().hwnd ? "dialog-with-window" : "dialog");
+            GetApp().stereo = stereo;
             return dialogResult;
         };
         s.soundInit = [](plat::window::Window* w) {
@@ -72,6 +87,7 @@ protected:
         FakeServices::inputResult = 1;
         FakeServices::dialogResult = 0;
         FakeServices::soundResult = 1;
+        FakeServices::stereo = 0;
         FakeServices::title = nullptr;
         GetApp().services = FakeServices::Make();
         plat::window::ResetEventPump();

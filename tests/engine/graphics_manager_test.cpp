@@ -237,3 +237,23 @@ TEST_F(GraphicsManagerTest, TwoDimensionalHelpersAndTargets) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GraphicsManagerFullScreen, BackBufferKeepsTheAskedSizeAcrossReset) {
+    auto window = plat::window::Window::Create("full screen", 0, 0, 320, 240, 0);
+    ASSERT_TRUE(window);
+    GraphicsManager gm;
+    ASSERT_EQ(gm.Init(window.get(), 320, 200, true), 1);
+    EXPECT_FALSE(gm.presentParameters.windowed);
+    EXPECT_EQ(gm.device->BackBufferWidth(), 320);
+    EXPECT_EQ(gm.device->BackBufferHeight(), 200);
+    EXPECT_EQ(gm.device->Present(), plat::gfx::PresentResult::kOk);
+    gm.device->TestLoseDevice();
+    gm.device->TestMakeResettable();
+    EXPECT_EQ(gm.CheckDevice(), 0);
+    EXPECT_EQ(gm.device->BackBufferWidth(), 320);
+    EXPECT_EQ(gm.device->BackBufferHeight(), 200);
+}
+
+} // namespace

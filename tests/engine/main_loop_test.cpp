@@ -40,6 +40,7 @@ public:
     int FrameStep() override { return step ? step(*this) : Frame(); }
     int Frame() { return RunFrame(keys, &frames, false); }
     template <class F> int Paced(F&& f) { return PacedFrameStep(std::forward<F>(f)); }
+    template <class F> int DuePaced(uint32_t* due, F&& f) { return DuePacedFrameStep(due, std::forward<F>(f)); }
     LogTask* Add(const string& taskName, uint32_t key, int result = kTaskKeep) {
         LogTask* t = tasks.CreateOf<LogTask>(key);
         t->name = taskName;
@@ -83,6 +84,22 @@ TEST_F(EngineTest, TaskReturningOneIsDeletedBeforeItWouldDraw) {
     EXPECT_EQ(scene->Frame(), 0);
     EXPECT_EQ(Log(), (Strings{"U:A", "U:B", "~B", "U:C", "3D:A", "3D:C", "2D:A", "2D:C"}));
     EXPECT_EQ(scene->tasks.Count(), 2);
+}
+
+TEST_F(EngineTest, SelfEndingTaskIsRemovedOnceDone) {
+    struct Fade : SelfEndingTask {
+        ~Fade() override { Log().push_back("~fade"); }
+    };
+    auto* scene = new TestScene("s");
+    GetApp().scene = scene;
+    Fade* fade = scene->tasks.CreateOf<Fade>(10000);
+    Log().clear();
+    scene->Frame();
+    EXPECT_TRUE(Log().empty());
+    fade->done = 1;
+    scene->Frame();
+    EXPECT_EQ(Log(), (Strings{"~fade"}));
+    EXPECT_EQ(scene->tasks.Count(), 0);
 }
 
 TEST_F(EngineTest, SwitchingTaskStopsTheFrameWithoutDrawing) {
@@ -130,9 +147,9 @@ TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
         Log().push_back("msg:" + std::to_string(type) + ":" + std::to_string(bytes[0]));
     };
     const uint8_t gameMsg[] = {9, 90}, lobbyMsg[] = {7, 70}, lobbyMsg2[] = {8, 80};
-    app.game.PushReceived(gameMsg, 2);
-    app.lobby.PushReceived(lobbyMsg, 2);
-    app.lobby.PushReceived(lobbyMsg2, 2);
+    PushReceived(app.game, gameMsg, 2);
+    PushReceived(app.lobby, lobbyMsg, 2);
+    PushReceived(app.lobby, lobbyMsg2, 2);
     FeedClose();
     auto* scene = new TestScene("s");
     scene->step = [](TestScene&) {
@@ -149,7 +166,7 @@ TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
 TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
     App& app = GetApp();
     const uint8_t msg[] = {3, 30};
-    app.lobby.PushReceived(msg, 2);
+    PushReceived(app.lobby, msg, 2);
     auto* scene = new TestScene("s");
     scene->step = [](TestScene& s) {
         // From the second frame on a handler is installed: the dropped message must not reach it.
@@ -251,6 +268,41 @@ TEST_F(PacingTest, MenuFramesArePaddedToSixteenMilliseconds) {
         });
         EXPECT_EQ(FakeClock::sleeps, c.sleeps) << "start " << c.start << ", frame " << c.frameMs << " ms";
     }
+}
+
+TEST_F(PacingTest, DuePacedStepWaitsWithoutBlockingAndSurvivesTheClockWrap) {
+    TestScene scene("room");
+    int frames = 0;
+    auto frame = [&] {
+        ++frames;
+        FakeClock::now += 5;
+        return 0;
+    };
+    // Due just before the wrap, the clock already past it: the frame runs (an unsigned compare would wait
+    // for 49 days).
+    uint32_t due = 0xFFFFFFF8u;
+    FakeClock::now = 3;
+    scene.DuePaced(&due, frame);
+    EXPECT_EQ(frames, 1);
+    EXPECT_TRUE(FakeClock::sleeps.empty());
+    EXPECT_EQ(due, 3u + 16u);
+    // Not due yet: one millisecond's sleep and no frame; due again once the clock gets there.
+    scene.DuePaced(&due, frame);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(FakeClock::sleeps, (std::vector<uint32_t>{1}));
+    FakeClock::now = due;
+    scene.DuePaced(&due, frame);
+    EXPECT_EQ(frames, 2);
+    // A frame longer than 16 ms makes the next one due at once.
+    auto slow = [&] {
+        ++frames;
+        FakeClock::now += 30;
+        return 0;
+    };
+    FakeClock::now = 0xFFFFFFF0u;
+    due = FakeClock::now;
+    scene.DuePaced(&due, slow);
+    EXPECT_EQ(due, FakeClock::now);
 }
 
 TEST_F(PacingTest, QuitRequestEndsTheProgramWithoutAFrame) {

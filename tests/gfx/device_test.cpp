@@ -3,7 +3,9 @@
 #include "gfx_fixture.h"
 
 #include "platform/gfx/draw2d.h"
+#include "platform/window/window.h"
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -320,6 +322,141 @@ TEST_F(LightingTest, IndexedBufferDrawMatchesUserPointerDraw) {
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 0, 3, 2);
     EXPECT_EQ(Centre(), 0xFF000000u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace plat::gfx;
+using gfxtest::DeviceTest;
+using gfxtest::kHeight;
+using gfxtest::kWidth;
+
+TEST_F(DeviceTest, TextureTransformMovesTextureCoordinates) {
+    const uint32_t px[2] = {0xFFFF0000, 0xFF0000FF}; // red left, blue right
+    auto tex = device->CreateTexture(2, 1, 1, TextureFormat::kA8R8G8B8);
+    ASSERT_TRUE(tex->Upload(0, 0, px, sizeof px));
+    plat::math::Matrix shift;
+    shift.m[2][0] = 0.5f; // 2D coordinates carry a 1 in their third place
+    device->SetTransform(TransformType::kTexture0, shift);
+    device->SetTextureStageState(0, StageState::kTransformFlags, kTexTransformCount2);
+    DrawScreenQuad(*device, tex.get(), 0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(kWidth / 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(kWidth * 3 / 4, 4), 0xFFFF0000u);
+    device->SetTextureStageState(0, StageState::kTransformFlags, kTexTransformOff);
+    DrawScreenQuad(*device, tex.get(), 0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(kWidth / 4, 4), 0xFFFF0000u);
+}
+
+TEST_F(DeviceTest, StencilKeepsDrawingInsideTheMarkedArea) {
+    device->Clear(kClearTarget | kClearStencil, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::kStencilEnable, 1);
+    device->SetRenderState(RenderState::kStencilFunc, kCmpAlways);
+    device->SetRenderState(RenderState::kStencilRef, 1);
+    device->SetRenderState(RenderState::kStencilPass, kStencilReplace);
+    device->SetRenderState(RenderState::kColorWriteEnable, 0);
+    DrawScreenQuad(*device, nullptr, 0, 0, kWidth / 2, kHeight, 0xFFFFFFFF); // marks the left half
+    device->SetRenderState(RenderState::kColorWriteEnable, 0xF);
+    device->SetRenderState(RenderState::kStencilFunc, kCmpEqual);
+    device->SetRenderState(RenderState::kStencilPass, kStencilKeep);
+    DrawScreenQuad(*device, nullptr, 0, 0, kWidth, kHeight, 0xFF00FF00);
+    EXPECT_EQ(Pixel(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(kWidth - 4, 4), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, PresentShowsInTheMainAndAnotherWindow) {
+    auto other = plat::window::Window::Create("stereo", 0, 0, kWidth, kHeight, 0);
+    ASSERT_TRUE(other);
+    device->Clear(kClearTarget, 0xFF112233, 1.0f, 0);
+    EXPECT_EQ(device->Present(), PresentResult::kOk);
+    EXPECT_EQ(device->Present(other.get()), PresentResult::kOk);
+    // Drawing goes on in the device's own back buffer afterwards.
+    DrawScreenQuad(*device, nullptr, 0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+    device->TestLoseDevice();
+    EXPECT_EQ(device->Present(other.get()), PresentResult::kDeviceLost);
+    EXPECT_FALSE(device->BeginScene());
+    EXPECT_EQ(device->Reset(), ResetResult::kDeviceLost); // not resettable yet
+    device->TestMakeResettable();
+    EXPECT_EQ(device->Reset(), ResetResult::kOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), CooperativeLevel::kOk);
+}
+
+TEST_F(DeviceTest, TexturesOutlivingTheirUseAreUnboundSafely) {
+    auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
+    const uint32_t red = 0xFFFF0000;
+    tex->Upload(0, 0, &red, 4);
+    device->SetTexture(0, tex.get());
+    auto target = device->CreateTexture(8, 8, 1, TextureFormat::kA8R8G8B8, kUsageRenderTarget);
+    device->SetRenderTarget(target.get());
+    tex.reset();
+    target.reset();
+    EXPECT_EQ(device->GetTexture(0), nullptr);
+    EXPECT_EQ(device->GetRenderTarget(), device->BackBuffer());
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    DrawScreenQuad(*device, nullptr, 0, 0, kWidth, kHeight, 0xFF00FF00);
+    EXPECT_EQ(Pixel(3, 3), 0xFF00FF00u);
+}
+
+} // namespace
+
+namespace {
+
+using DeviceThreadTest = gfxtest::DeviceTest;
+TEST_F(DeviceThreadTest, ObjectsAreMadeOnlyOnTheDeviceThread) {
+    std::unique_ptr<plat::gfx::GpuTexture> fromLoader;
+    bool uploaded = true;
+    auto mine = device->CreateTexture(1, 1, 1, plat::gfx::TextureFormat::kA8R8G8B8);
+    std::thread loader([&] {
+        fromLoader = device->CreateTexture(4, 4, 1, plat::gfx::TextureFormat::kA8R8G8B8);
+        const uint32_t px = 0;
+        uploaded = mine->Upload(0, 0, &px, 4);
+    });
+    loader.join();
+    EXPECT_FALSE(fromLoader);
+    EXPECT_FALSE(uploaded);
+    EXPECT_TRUE(device->CreateTexture(4, 4, 1, plat::gfx::TextureFormat::kA8R8G8B8));
+}
+
+} // namespace
+
+namespace {
+
+using namespace plat::gfx;
+using FormatTest = gfxtest::DeviceTest;
+
+TEST_F(FormatTest, ByteOrdersAndSwizzlesReadAsTheirColours) {
+    struct Case {
+        TextureFormat format;
+        uint8_t bytes[4];
+        uint32_t drawn;
+    } cases[] = {
+        {TextureFormat::kA8R8G8B8, {0x30, 0x20, 0x10, 0xFF}, 0xFF102030}, // B, G, R, A
+        {TextureFormat::kA8B8G8R8, {0x10, 0x20, 0x30, 0xFF}, 0xFF102030}, // R, G, B, A
+        {TextureFormat::kX8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030}, // the alpha byte is ignored
+    };
+    for (const Case& c : cases) {
+        auto tex = device->CreateTexture(1, 1, 1, c.format);
+        ASSERT_TRUE(tex->Upload(0, 0, c.bytes, 4));
+        device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+        DrawScreenQuad(*device, tex.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+        EXPECT_EQ(Pixel(2, 2), c.drawn) << static_cast<int>(c.format);
+    }
+    const float depth = 0.5f;
+    auto r32 = device->CreateTexture(1, 1, 1, TextureFormat::kR32F);
+    ASSERT_TRUE(r32->Upload(0, 0, &depth, 4));
+    DrawScreenQuad(*device, r32.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(2, 2), 0xFF80FFFFu); // (r, 1, 1, 1)
+
+    // One 4 x 4 block of solid red: colour 0 = 0xF800 (R5G6B5), colour 1 = 0, every index 0.
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    auto compressed = device->CreateTexture(4, 4, 1, TextureFormat::kDxt1);
+    ASSERT_TRUE(compressed);
+    EXPECT_FALSE(compressed->Upload(0, 0, dxt1, 4));
+    ASSERT_TRUE(compressed->Upload(0, 0, dxt1, sizeof dxt1));
+    DrawScreenQuad(*device, compressed.get(), 0, 0, gfxtest::kWidth, gfxtest::kHeight, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
 }
 
 } // namespace

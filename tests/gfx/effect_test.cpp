@@ -189,3 +189,164 @@ TEST_F(EffectTest, SettersConvertAndIgnoreUnknownHandles) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace plat::gfx;
+using gfxtest::kHeight;
+using gfxtest::kWidth;
+
+// Orthographic view along +z: x and y in -2..2 fill the target, depth 0 at z = 0 and 1 at z = 10.
+plat::math::Matrix OrthoAlongZ() {
+    plat::math::Matrix m;
+    m.m[0][0] = m.m[1][1] = 0.5f;
+    m.m[2][2] = 0.1f;
+    return m;
+}
+
+void DrawQuadAt(Device& d, float x0, float x1, float z) {
+    const MeshVertex q[4] = {{x0, 2, z, 0, 0, -1, 0, 0},
+                             {x1, 2, z, 0, 0, -1, 1, 0},
+                             {x0, -2, z, 0, 0, -1, 0, 1},
+                             {x1, -2, z, 0, 0, -1, 1, 1}};
+    d.SetFvf(kFvfXyz | kFvfNormal | kFvfTex1);
+    d.DrawUp(PrimitiveType::kTriangleStrip, 2, q, sizeof(MeshVertex));
+}
+
+void RunPasses(Effect& fx, Device& d, float x0, float x1, float z) {
+    const int passes = fx.Begin();
+    for (int p = 0; p < passes; ++p) {
+        fx.BeginPass(p);
+        DrawQuadAt(d, x0, x1, z);
+        fx.EndPass();
+    }
+    fx.End();
+}
+
+TEST_F(EffectTest, ShadowMapDepthDarkensTheReceiverBehindTheCaster) {
+    constexpr int kSize = 64;
+    auto shadow = device->CreateTexture(kSize, kSize, 1, TextureFormat::kR32F, kUsageOwnDepth);
+    ASSERT_TRUE(shadow);
+    const plat::math::Matrix light = OrthoAlongZ();
+    // Clip space to texture space: u = x / 2 + 0.5, v = -y / 2 + 0.5.
+    plat::math::Matrix lightBias = light;
+    for (int r = 0; r < 4; ++r) {
+        const float x = light.m[r][0], y = light.m[r][1], w = light.m[r][3];
+        lightBias.m[r][0] = x * 0.5f + w * 0.5f;
+        lightBias.m[r][1] = -y * 0.5f + w * 0.5f;
+    }
+    fx->SetMatrix("mLightWVP", light);
+    fx->SetMatrix("mLightWVPB", lightBias);
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", light);
+    fx->SetInt("SHADOW_TEX_SIZE", kSize);
+    fx->SetFloat("ShadowTexel", 1.0f / kSize);
+    fx->SetFloat("Margin", 0.001f);
+    const float dir[3] = {0, 0, 1};
+    fx->SetValue("LightDir", dir, sizeof dir);
+    fx->SetVector("Diffuse", {1, 1, 1, 1});
+    fx->SetVector("Ambient", {0, 0, 0, 1});
+
+    // The caster covers the left half, two units in front of the receiver.
+    device->SetRenderTarget(shadow.get());
+    device->SetDepthSurface(shadow->OwnDepth());
+    device->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0);
+    ASSERT_TRUE(fx->SetTechnique("ShadowMap"));
+    RunPasses(*fx, *device, -2, 0, 3);
+    std::vector<uint32_t> depth(kSize * kSize);
+    ASSERT_TRUE(shadow->Read(depth.data()));
+    EXPECT_NEAR(gfxtest::Channel(depth[32 * kSize + 8], 16), 0.3f * 255, 2); // caster depth
+    EXPECT_EQ(gfxtest::Channel(depth[32 * kSize + 56], 16), 255);            // nothing: far
+
+    device->SetRenderTarget(device->BackBuffer());
+    device->SetDepthSurface(device->BackBufferDepth());
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    fx->SetTexture("ShadowTex", shadow.get());
+    ASSERT_TRUE(fx->SetTechnique("ShadowMapScene"));
+    RunPasses(*fx, *device, -2, 2, 5);
+    const int shaded = gfxtest::Channel(Pixel(kWidth / 8, kHeight / 2), 16);
+    const int lit = gfxtest::Channel(Pixel(kWidth * 7 / 8, kHeight / 2), 16);
+    EXPECT_NEAR(lit, 255, 2);
+    EXPECT_NEAR(shaded, 0.4f * 255, 3);
+}
+
+TEST_F(EffectTest, ReflectionAddsTheEnvironmentOnlyWhenThereIsOne) {
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", OrthoAlongZ());
+    const float dir[3] = {0, 0, 1};
+    fx->SetValue("LightDir", dir, sizeof dir);
+    fx->SetVector("Diffuse", {0, 0, 0, 1});
+    fx->SetVector("Ambient", {0.25f, 0.25f, 0.25f, 1});
+    fx->SetVector("Eyepos", {0, 0, -10, 0});
+    fx->SetFloat("Reflection", 0.5f);
+    ASSERT_TRUE(fx->SetTechnique(1));
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    RunPasses(*fx, *device, -2, 2, 5);
+    EXPECT_NEAR(gfxtest::Channel(Pixel(kWidth / 2, kHeight / 2), 8), 64, 2); // ambient only
+
+    auto cube = device->CreateCubeTexture(4, 1, TextureFormat::kA8R8G8B8);
+    ASSERT_TRUE(cube);
+    std::vector<uint32_t> face(16, 0xFF00FF00);
+    for (int f = 0; f < 6; ++f)
+        ASSERT_TRUE(cube->Upload(0, f, face.data(), face.size() * 4));
+    fx->SetTexture("EnvTex", cube.get());
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    RunPasses(*fx, *device, -2, 2, 5);
+    const uint32_t p = Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(gfxtest::Channel(p, 8), 64 + 128, 2);
+    EXPECT_NEAR(gfxtest::Channel(p, 16), 64, 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace plat::gfx;
+
+TEST_F(EffectTest, EffectDrawingHonoursTheAlphaTest) {
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", OrthoAlongZ());
+    fx->SetVector("Ambient", {1, 1, 1, 1});
+    auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
+    const uint32_t texel = 0x64FFFFFF; // alpha 100
+    tex->Upload(0, 0, &texel, 4);
+    fx->SetTexture("MeshTex", tex.get());
+    device->SetRenderState(RenderState::kAlphaTestEnable, 1);
+    device->SetRenderState(RenderState::kAlphaRef, 200);
+    device->SetRenderState(RenderState::kAlphaFunc, kCmpGreaterEqual);
+    for (const char* technique : {"Basic", "ShadowMapScene"}) {
+        ASSERT_TRUE(fx->SetTechnique(technique));
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        RunPasses(*fx, *device, -2, 2, 5);
+        EXPECT_EQ(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFF000000u) << technique;
+    }
+    device->SetRenderState(RenderState::kAlphaRef, 100);
+    RunPasses(*fx, *device, -2, 2, 5);
+    EXPECT_NE(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFF000000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EffectTest, DestroyedTextureParameterDrawsAsMissing) {
+    fx->SetMatrix("mW", plat::math::Matrix());
+    fx->SetMatrix("mWV", plat::math::Matrix());
+    fx->SetMatrix("mWVP", OrthoAlongZ());
+    fx->SetVector("Ambient", {1, 1, 1, 1});
+    fx->SetVector("Diffuse", {0, 0, 0, 1});
+    auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
+    const uint32_t red = 0xFFFF0000;
+    tex->Upload(0, 0, &red, 4);
+    fx->SetTexture("MeshTex", tex.get());
+    tex.reset();
+    ASSERT_TRUE(fx->SetTechnique("Basic"));
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    RunPasses(*fx, *device, -2, 2, 5);
+    EXPECT_EQ(Pixel(gfxtest::kWidth / 2, gfxtest::kHeight / 2), 0xFFFFFFFFu); // the white stand-in
+}
+
+} // namespace

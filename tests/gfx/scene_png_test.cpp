@@ -3,6 +3,8 @@
 // to look at; the checks make sure each part reached the picture.
 #include "client/engine/graphics_manager.h"
 
+#include "gfx_fixture.h"
+
 #include "platform/gfx/draw2d.h"
 #include "platform/os/text.h"
 #include "platform/window/window.h"
@@ -91,23 +93,8 @@ Matrix LookAtLH(Vec3 eye, Vec3 at, Vec3 up) {
     return m;
 }
 
-Matrix Perspective(float fovY, float aspect, float zn, float zf) {
-    Matrix m;
-    const float ys = 1.0f / std::tan(fovY / 2);
-    m.m[0][0] = ys / aspect;
-    m.m[1][1] = ys;
-    m.m[2][2] = zf / (zf - zn);
-    m.m[2][3] = 1;
-    m.m[3][2] = -zn * zf / (zf - zn);
-    m.m[3][3] = 0;
-    return m;
-}
-
-Matrix Translation(float x, float y, float z) {
-    Matrix m;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
+using gfxtest::PerspectiveFovLH;
+using gfxtest::Translation;
 
 std::unique_ptr<GpuTexture> Checker(Device& d, uint32_t a, uint32_t b) {
     constexpr int n = 64;
@@ -162,7 +149,7 @@ TEST(ScenePicture, RendersLitMeshesFogSpriteAndTextToPng) {
     ASSERT_TRUE(d.BeginScene());
     d.Clear(kClearTarget | kClearZBuffer | kClearStencil, kSky, 1.0f, 0);
     gm.view = LookAtLH({0, 2.5f, -7}, {0, 1, 0}, {0, 1, 0});
-    gm.projection = Perspective(1.0471976f, float(kW) / kH, 0.1f, 1000.0f);
+    gm.projection = PerspectiveFovLH(1.0471976f, float(kW) / kH, 0.1f, 1000.0f);
     d.SetTransform(TransformType::kView, gm.view);
     d.SetTransform(TransformType::kProjection, gm.projection);
     gm.SetDirectionalLight(0, {0.3f, -0.7f, 0.5f}, {1, 1, 1, 1}, {0.25f, 0.25f, 0.25f, 1}, {1, 1, 1, 1});

@@ -2,6 +2,8 @@
 // and the device states put back at End.
 #include "gfx_fixture.h"
 
+#include "platform/gfx/draw2d.h"
+
 #include <vector>
 
 namespace {
@@ -110,6 +112,46 @@ TEST_F(SpriteTest, ColourTintsAndAlphaBlends) {
     const uint32_t p = Pixel(1, 1);
     EXPECT_CHANNEL_NEAR(p, 16, 128, 1);
     EXPECT_CHANNEL_NEAR(p, 0, 127, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace plat::gfx;
+
+class SpriteOrderTest : public gfxtest::DeviceTest {};
+
+TEST_F(SpriteOrderTest, DirectDrawsInsideTheSpritePassComeAfterEarlierSpriteDraws) {
+    Sprite sprite(*device);
+    auto red = device->CreateTexture(8, 8, 1, TextureFormat::kA8R8G8B8);
+    std::vector<uint32_t> px(64, 0xFFFF0000);
+    red->Upload(0, 0, px.data(), px.size() * 4);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(sprite.Begin(Sprite::kAlphaBlend));
+    sprite.Draw(red.get(), nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    DrawScreenQuad(*device, nullptr, 0, 0, 4, 4, 0xFF00FF00); // drawn straight through the device
+    sprite.End();
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(6, 6), 0xFFFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteOrderTest, TextureDestroyedInsideTheBatchIsDrawnFirst) {
+    Sprite sprite(*device);
+    auto red = device->CreateTexture(8, 8, 1, TextureFormat::kA8R8G8B8);
+    std::vector<uint32_t> px(64, 0xFFFF0000);
+    red->Upload(0, 0, px.data(), px.size() * 4);
+    device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(sprite.Begin(Sprite::kAlphaBlend));
+    sprite.Draw(red.get(), nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    red.reset();
+    sprite.End();
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
 }
 
 } // namespace

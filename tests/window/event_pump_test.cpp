@@ -200,6 +200,17 @@ TEST_F(EventPumpTest, TerminationSignalClosesTheMainWindowOnceItExists) {
     EXPECT_EQ(seen[0].window, main_.get());
 }
 
+TEST_F(EventPumpTest, InterruptSignalClosesTheMainWindowToo) {
+    InstallCloseSignals();
+    std::raise(SIGINT);
+    const auto seen = Drain();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, kMsgClose);
+    EXPECT_EQ(seen[0].window, main_.get());
+}
+
 TEST_F(EventPumpTest, ReplayedEventsArriveBeforeTheirFrame) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "replay", "# keys and a close\n"

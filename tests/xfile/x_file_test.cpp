@@ -393,6 +393,11 @@ TEST(XFile, PolygonsFanIntoTrianglesAndMissingMaterialsGiveOneWhite) {
     EXPECT_FLOAT_EQ(m.materials[0].diffuse.w, 1);
     EXPECT_FALSE(m.hasNormals);
     EXPECT_FALSE(m.hasTexCoords);
+    // An empty material list gives the same default.
+    const MeshData empty = ReadOk("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; "
+                                  "3;0,1,2;; MeshMaterialList { 0; 0; } }");
+    EXPECT_EQ(empty.attributes, std::vector<uint32_t>{0});
+    EXPECT_EQ(empty.materials.size(), 1u);
 }
 
 TEST(XFile, SeveralMeshesMergeWithTheirMaterialsInFileOrder) {

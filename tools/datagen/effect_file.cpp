@@ -78,6 +78,23 @@ void main() {
 }
 >>>
 
+shader Lighting common
+<<<
+vec3 ToLight() {
+    return -normalize(LightDir);
+}
+// Blinn-Phong highlight toward the eye, only on faces the light reaches.
+float Highlight(vec3 n, vec3 l, vec3 world) {
+    if (dot(n, l) <= 0.0)
+        return 0.0;
+    vec3 h = normalize(normalize(Eyepos.xyz - world) + l);
+    return pow(max(dot(n, h), 0.0), max(Power, 1.0));
+}
+vec3 Fogged(vec3 c, float factor) {
+    return fxFogOn != 0 ? mix(fxFogColor.rgb, c, factor) : c;
+}
+>>>
+
 shader BasicFS fragment
 <<<
 in vec3 vNormal;
@@ -86,16 +103,10 @@ in vec2 vTex;
 in float vFogFactor;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 l = -normalize(LightDir);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    vec3 n = normalize(vNormal), l = ToLight();
     vec4 tex = texture(MeshTex, vTex);
-    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec;
-    if (fxFogOn != 0)
-        c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    vec3 c = tex.rgb * (Diffuse.rgb * max(dot(n, l), 0.0) + Ambient.rgb) + Specular.rgb * Highlight(n, l, vWorld);
+    fragColour = fxAlphaTest(vec4(min(Fogged(c, vFogFactor), 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -107,18 +118,13 @@ in vec2 vTex;
 in float vFogFactor;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 l = -normalize(LightDir);
+    vec3 n = normalize(vNormal), l = ToLight();
     vec3 v = normalize(Eyepos.xyz - vWorld);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(v + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
     vec4 tex = texture(MeshTex, vTex);
     vec3 env = texture(EnvTex, reflect(-v, n)).rgb;
-    vec3 c = tex.rgb * (Diffuse.rgb * nl + Ambient.rgb) + Specular.rgb * spec + env * Reflection;
-    if (fxFogOn != 0)
-        c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    vec3 c = tex.rgb * (Diffuse.rgb * max(dot(n, l), 0.0) + Ambient.rgb) + Specular.rgb * Highlight(n, l, vWorld) +
+             env * Reflection;
+    fragColour = fxAlphaTest(vec4(min(Fogged(c, vFogFactor), 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -130,18 +136,13 @@ in vec2 vTex;
 in float vFogFactor;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 l = -normalize(LightDir);
-    vec3 v = normalize(Eyepos.xyz - vWorld);
+    vec3 n = normalize(vNormal), l = ToLight();
     float nl = max(dot(n, l), 0.0);
     float band = nl > 0.6 ? 1.0 : (nl > 0.2 ? 0.6 : 0.3);
-    float spec = nl > 0.0 ? pow(max(dot(n, normalize(v + l)), 0.0), max(Power, 1.0)) : 0.0;
-    float rim = dot(n, v) < 0.25 ? 0.4 : 1.0;
+    float rim = dot(n, normalize(Eyepos.xyz - vWorld)) < 0.25 ? 0.4 : 1.0;
     vec4 tex = texture(MeshTex, vTex);
-    vec3 c = (tex.rgb * (Diffuse.rgb * band + Ambient.rgb) + Specular.rgb * step(0.5, spec)) * rim;
-    if (fxFogOn != 0)
-        c = mix(fxFogColor.rgb, c, vFogFactor);
-    fragColour = vec4(min(c, 1.0), tex.a * Diffuse.a);
+    vec3 c = (tex.rgb * (Diffuse.rgb * band + Ambient.rgb) + Specular.rgb * step(0.5, Highlight(n, l, vWorld))) * rim;
+    fragColour = fxAlphaTest(vec4(min(Fogged(c, vFogFactor), 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -168,11 +169,7 @@ float Lit(vec2 uv, float depth) {
     return depth - Margin <= texture(ShadowTex, uv).r ? 1.0 : 0.0;
 }
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 l = -normalize(LightDir);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
+    vec3 n = normalize(vNormal), l = ToLight();
     // Four shadow-map taps blended by the position inside the texel.
     vec2 uv = vShadowUv.xy / vShadowUv.w;
     float depth = vLightClip.z / vLightClip.w;
@@ -184,10 +181,9 @@ void main() {
         lit = mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
     }
     vec4 tex = texture(MeshTex, vTex);
-    vec3 col = tex.rgb * (Diffuse.rgb * nl * mix(0.4, 1.0, lit) + Ambient.rgb) + Specular.rgb * spec * lit;
-    if (fxFogOn != 0)
-        col = mix(fxFogColor.rgb, col, vFogFactor);
-    fragColour = vec4(min(col, 1.0), tex.a * Diffuse.a);
+    vec3 col = tex.rgb * (Diffuse.rgb * max(dot(n, l), 0.0) * mix(0.4, 1.0, lit) + Ambient.rgb) +
+               Specular.rgb * Highlight(n, l, vWorld) * lit;
+    fragColour = fxAlphaTest(vec4(min(Fogged(col, vFogFactor), 1.0), tex.a * Diffuse.a));
 }
 >>>
 
@@ -207,16 +203,10 @@ shader SpecularOnlyFS fragment
 <<<
 in vec3 vNormal;
 in vec3 vWorld;
-in vec2 vTex;
-in float vFogFactor;
 out vec4 fragColour;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = -normalize(LightDir);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(normalize(Eyepos.xyz - vWorld) + l);
-    float spec = nl > 0.0 ? pow(max(dot(n, h), 0.0), max(Power, 1.0)) : 0.0;
-    fragColour = vec4(min(Specular.rgb * spec, 1.0), 1.0);
+    fragColour = vec4(min(Specular.rgb * Highlight(n, ToLight(), vWorld), 1.0), 1.0);
 }
 >>>
 

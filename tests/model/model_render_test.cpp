@@ -28,6 +28,10 @@ constexpr int kW = 200;
 constexpr int kH = 150;
 constexpr uint32_t kBackground = 0xFF000000u;
 
+int Channel(uint32_t argb, int shift) {
+    return int((argb >> shift) & 0xFF);
+}
+
 struct Picture {
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[size_t(y) * kW + x]; }
@@ -166,9 +170,24 @@ TEST_F(ModelRender, EveryDrawVariantShowsTheParts) {
     EXPECT_TRUE(untextured.ModelNear(x, y));
     // Without a progressive mesh nothing is drawn; with one, it is.
     EXPECT_FALSE(Render(&Model::DrawProgressive).ModelNear(x, y));
-    for (ModelNode* node = model.FindNode(kHead); node; node = nullptr)
-        node->mesh->progressiveMesh = node->mesh->mesh->Clone();
+    ModelNode* head = model.FindNode(kHead);
+    head->mesh->progressiveMesh = head->mesh->mesh->Clone();
     EXPECT_TRUE(Render(&Model::DrawProgressive).ModelNear(x, y));
+}
+
+TEST_F(ModelRender, PartsWearThePalettesMaterials) {
+    GetGraphicsManager().SetDirectionalLight(0, {0, 0, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1});
+    model.UpdateWorld();
+    int headX, headY, torsoX, torsoY;
+    Project(kHead, kHeadMiddle, &headX, &headY);
+    Project("data\\humanoid\\torso.x", {0, 0.3f, 0}, &torsoX, &torsoY);
+    const Picture picture = Render();
+    Save(picture, "model_lit.png");
+    GetGraphicsManager().device->SetRenderState(RenderState::kLighting, 0);
+    // The parts' own materials are white; the palette makes the head skin-coloured and the torso cloth-blue.
+    const uint32_t head = picture.At(headX, headY), torso = picture.At(torsoX, torsoY);
+    EXPECT_GT(Channel(head, 16), Channel(head, 0) + 20);
+    EXPECT_GT(Channel(torso, 0), Channel(torso, 16) + 40);
 }
 
 TEST_F(ModelRender, EffectDrawShowsTheModelInsideTheCallersBegin) {

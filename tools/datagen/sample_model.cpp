@@ -5,6 +5,7 @@
 #include "platform/math/matrix.h"
 #include "tools/datagen/data_writer.h"
 #include "tools/datagen/scrambled_file.h"
+#include "tools/datagen/x_writer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,10 +23,10 @@ constexpr int kPictureSize = 16;
 
 struct Part {
     const char* name;
-    int parent;                    // index into the part table, -1 for the palette root
-    float x, y, z;                 // joint position in the parent
-    float min[3], max[3];          // box around the joint
-    int sideMaterial, capMaterial; // palette materials of the four sides and of the two ends
+    int parent;                         // index into the part table, -1 for the palette root
+    float x, y, z;                      // joint position in the parent
+    float min[3], max[3];               // box around the joint
+    uint32_t sideMaterial, capMaterial; // palette materials of the four sides and of the two ends
 };
 
 // Depth-first order, which is also the order of the motion entries.
@@ -57,97 +58,56 @@ std::string GameName(const std::string& file) {
     return std::string(kGameDir) + file;
 }
 
-std::string Num(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", double(v));
-    return text;
+datagen::XMaterial PaletteMaterial(int m) {
+    const Palette& p = kPalette[m];
+    return {p.r, p.g, p.b, 1, 8, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, GameName(p.picture)};
 }
 
-std::string MaterialText(float r, float g, float b, const char* picture) {
-    std::string s = " Material {\n  " + Num(r) + ";" + Num(g) + ";" + Num(b) + ";1.000000;;\n  8.000000;\n" +
-                    "  0.200000;0.200000;0.200000;;\n  0.000000;0.000000;0.000000;;\n";
-    if (picture)
-        s += "  TextureFilename { \"" + GameName(picture) + "\"; }\n"; // backslashes stay single in X strings
-    return s + " }\n";
+// Parts name no pictures: they are drawn with the palette's materials.
+datagen::XMaterial PlainMaterial() {
+    return {1, 1, 1, 1, 8, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, ""};
 }
 
-// A box as 24 vertices (four per side, so each side keeps its own normal), 12 triangles.
-std::string BoxMesh(const float* lo, const float* hi, int sideMaterial, int capMaterial, bool palette) {
-    struct Side {
-        int axis;
-        float sign;
-    };
-    const Side sides[6] = {{0, -1}, {0, 1}, {1, -1}, {1, 1}, {2, -1}, {2, 1}};
-    std::string positions, normals, uvs, faces, attributes;
-    for (int s = 0; s < 6; ++s) {
-        const int a = sides[s].axis, u = (a + 1) % 3, v = (a + 2) % 3;
-        for (int corner = 0; corner < 4; ++corner) {
-            float p[3];
-            p[a] = sides[s].sign < 0 ? lo[a] : hi[a];
-            p[u] = (corner == 1 || corner == 2) ? hi[u] : lo[u];
-            p[v] = corner >= 2 ? hi[v] : lo[v];
-            positions += " " + Num(p[0]) + ";" + Num(p[1]) + ";" + Num(p[2]) + ";,\n";
-            float n[3] = {0, 0, 0};
-            n[a] = sides[s].sign;
-            normals += " " + Num(n[0]) + ";" + Num(n[1]) + ";" + Num(n[2]) + ";,\n";
-            uvs +=
-                " " + Num((corner == 1 || corner == 2) ? 1.0f : 0.0f) + ";" + Num(corner >= 2 ? 1.0f : 0.0f) + ";,\n";
-        }
-        const int b = 4 * s;
-        // Wound clockwise seen from outside (the device culls counter-clockwise faces).
-        const bool flip = sides[s].sign < 0;
-        const std::string t1 = flip ? std::to_string(b) + "," + std::to_string(b + 2) + "," + std::to_string(b + 1)
-                                    : std::to_string(b) + "," + std::to_string(b + 1) + "," + std::to_string(b + 2);
-        const std::string t2 = flip ? std::to_string(b) + "," + std::to_string(b + 3) + "," + std::to_string(b + 2)
-                                    : std::to_string(b) + "," + std::to_string(b + 2) + "," + std::to_string(b + 3);
-        faces += " 3;" + t1 + ";,\n 3;" + t2 + ";,\n";
-        const int material = a == 1 ? capMaterial : sideMaterial;
-        attributes += std::to_string(material) + "," + std::to_string(material) + (s == 5 ? ";\n" : ",\n");
+// One side of a box seen from outside: axis a, its sign, the two other axes u and v.
+void AddSide(datagen::XMesh* mesh, const float* lo, const float* hi, int a, float sign, uint32_t material) {
+    // (u, v) = (a + 1, a + 2) is right-handed about +a; the minus side swaps them so every side stays clockwise.
+    const int u = sign > 0 ? (a + 2) % 3 : (a + 1) % 3, v = sign > 0 ? (a + 1) % 3 : (a + 2) % 3;
+    const uint32_t base = uint32_t(mesh->vertices.size());
+    const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto& c : corners) {
+        float p[3], n[3] = {0, 0, 0};
+        p[a] = sign > 0 ? hi[a] : lo[a];
+        p[u] = c[0] ? hi[u] : lo[u];
+        p[v] = c[1] ? hi[v] : lo[v];
+        n[a] = sign;
+        mesh->vertices.push_back({p[0], p[1], p[2], n[0], n[1], n[2], float(c[0]), float(1 - c[1])});
     }
-    auto close = [](std::string list) {
-        list[list.size() - 2] = ';'; // the last element ends the list
-        return list;
-    };
-    std::string x = "xof 0303txt 0032\nMesh part {\n 24;\n" + close(positions) + " 12;\n" + close(faces);
-    x += " MeshNormals {\n 24;\n" + close(normals) + " 12;\n" + close(faces) + " }\n";
-    x += " MeshTextureCoords {\n 24;\n" + close(uvs) + " }\n";
-    x += " MeshMaterialList {\n 3;\n 12;\n" + attributes;
-    for (int m = 0; m < kMaterials; ++m) {
-        const Palette& p = kPalette[m];
-        x += palette ? MaterialText(p.r, p.g, p.b, p.picture) : MaterialText(1, 1, 1, nullptr);
-    }
-    return x + " }\n}\n";
+    mesh->triangles.insert(mesh->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    mesh->faceMaterials.insert(mesh->faceMaterials.end(), {material, material});
 }
 
-// A 24-bit bottom-up BMP of a two-tone checker.
+// A box of 24 vertices (each side keeps its own normal) with the palette's three material slots.
+datagen::XMesh Box(const float* lo, const float* hi, uint32_t sideMaterial, uint32_t capMaterial, bool palette) {
+    datagen::XMesh mesh;
+    for (int a = 0; a < 3; ++a) {
+        for (float sign : {-1.0f, 1.0f})
+            AddSide(&mesh, lo, hi, a, sign, a == 1 ? capMaterial : sideMaterial);
+    }
+    for (int m = 0; m < kMaterials; ++m)
+        mesh.materials.push_back(palette ? PaletteMaterial(m) : PlainMaterial());
+    return mesh;
+}
+
+// A two-tone checker.
 std::vector<uint8_t> Picture(int index) {
-    const uint32_t rowBytes = kPictureSize * 3, pixelBytes = rowBytes * kPictureSize, fileBytes = 54 + pixelBytes;
-    std::vector<uint8_t> b(fileBytes, 0);
-    auto u32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = uint8_t(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    u32(2, fileBytes);
-    u32(10, 54);
-    u32(14, 40);
-    u32(18, kPictureSize);
-    u32(22, kPictureSize);
-    b[26] = 1;
-    b[28] = 24;
-    u32(34, pixelBytes);
+    std::vector<uint32_t> argb;
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
             const bool dark = ((x / 4) + (y / 4) + index) % 2 != 0;
-            const uint8_t v = dark ? 190 : 255;
-            uint8_t* px = &b[54 + size_t(y) * rowBytes + size_t(x) * 3];
-            px[0] = v;
-            px[1] = v;
-            px[2] = v;
+            argb.push_back(dark ? 0xFFBEBEBEu : 0xFFFFFFFFu);
         }
     }
-    return b;
+    return datagen::BmpBytes(kPictureSize, kPictureSize, argb);
 }
 
 Matrix Bind(int part) {
@@ -256,9 +216,14 @@ bool WriteSampleModel(const std::string& gameDir) {
     for (int part = 0; part < kPartCount; ++part) {
         const Part& p = kParts[part];
         const float tiny[3] = {0.01f, 0.01f, 0.01f};
-        const std::string x = part == 0 ? BoxMesh(kParts[0].min, tiny, 0, 0, true)
-                                        : BoxMesh(p.min, p.max, p.sideMaterial, p.capMaterial, false);
-        ok = datagen::WriteScrambledFile(dir + p.name + ".x", x) && ok;
+        // The palette is a text file, the parts binary ones.
+        if (part == 0) {
+            const std::string x = datagen::XText(Box(kParts[0].min, tiny, 0, 0, true));
+            ok = datagen::WriteScrambledFile(dir + p.name + ".x", x) && ok;
+        } else {
+            const std::vector<uint8_t> x = datagen::XBinary(Box(p.min, p.max, p.sideMaterial, p.capMaterial, false));
+            ok = datagen::WriteScrambledFile(dir + p.name + ".x", x.data(), x.size()) && ok;
+        }
     }
     for (int m = 0; m < kMaterials; ++m) {
         const std::vector<uint8_t> bmp = Picture(m);

@@ -134,6 +134,9 @@ void Model::AdvanceAnimation(float dt) {
             } else {
                 t.frame = last;
             }
+        } else if (t.loop && t.frame < 0) {
+            // Played backwards, a looping track comes round from the end instead of running off the keys.
+            t.frame = std::fmod(t.frame, last) + last;
         }
     }
     RampEvents();

@@ -17,9 +17,9 @@ void AppendInt32(std::vector<uint8_t>* out, int32_t v) {
     AppendBytes(out, &v, 4);
 }
 
-void AppendNode(std::vector<uint8_t>* out, const HodNodeSpec& node) {
+void AppendNode(std::vector<uint8_t>* out, const HodNodeDesc& node) {
     AppendHodNodeRecord(out, node.partFlag, int32_t(node.children.size()), node.meshName, node.local);
-    for (const HodNodeSpec& child : node.children)
+    for (const HodNodeDesc& child : node.children)
         AppendNode(out, child);
 }
 
@@ -40,7 +40,7 @@ void AppendHodNodeRecord(std::vector<uint8_t>* out, int32_t partFlag, int32_t ch
     AppendBytes(out, &local.m[0][0], sizeof(float) * 16);
 }
 
-void AppendHodModel(std::vector<uint8_t>* out, const HodNodeSpec& root) {
+void AppendHodModel(std::vector<uint8_t>* out, const HodNodeDesc& root) {
     AppendHodHeader(out);
     AppendNode(out, root);
 }

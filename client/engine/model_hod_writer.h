@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-struct HodNodeSpec {
+struct HodNodeDesc {
     int32_t partFlag = 1;
     std::string meshName;
     plat::math::Matrix local;
-    std::vector<HodNodeSpec> children;
+    std::vector<HodNodeDesc> children;
 };
 
 void AppendHodHeader(std::vector<uint8_t>* out);
@@ -19,6 +19,6 @@ void AppendHodHeader(std::vector<uint8_t>* out);
 void AppendHodNodeRecord(std::vector<uint8_t>* out, int32_t partFlag, int32_t childCount, const std::string& name,
                          const plat::math::Matrix& local);
 // The header, then the tree depth-first.
-void AppendHodModel(std::vector<uint8_t>* out, const HodNodeSpec& root);
+void AppendHodModel(std::vector<uint8_t>* out, const HodNodeDesc& root);
 // One motion record: the header and one entry per pose, in the model's tree order.
 void AppendHodMotion(std::vector<uint8_t>* out, const std::vector<plat::math::Matrix>& poses);

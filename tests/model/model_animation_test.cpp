@@ -238,12 +238,17 @@ TEST_F(ClockTest, LoopingElevenKeysGoesOnFromTheStartAndNonLoopingHolds) {
     t.speed = 37;
     model.AdvanceAnimation(1);
     EXPECT_FLOAT_EQ(t.frame, 7);
+    // Played backwards it comes round from the end.
+    t.speed = -1;
+    t.frame = 0.5f;
+    model.AdvanceAnimation(1);
+    EXPECT_FLOAT_EQ(t.frame, 9.5f);
     // One key: the frame stays.
     t.animation = 2;
     t.frame = 0.5f;
     model.AdvanceAnimation(1);
     EXPECT_FLOAT_EQ(t.frame, 0.5f);
-    EXPECT_FLOAT_EQ(model.clock, 5);
+    EXPECT_FLOAT_EQ(model.clock, 6);
 }
 
 TEST_F(ClockTest, RampWithoutDurationSetsItsValueAtOnceAndIsErased) {

@@ -17,7 +17,7 @@ namespace {
 
 // root -> a (-> a1), b (-> b1), with recognisable local matrices.
 std::vector<uint8_t> SmallHod() {
-    HodNodeSpec root = Node(0, "root", {Node(1, "a", {Node(1, "a1")}), Node(1, "b", {Node(1, "b1")})});
+    HodNodeDesc root = Node(0, "root", {Node(1, "a", {Node(1, "a1")}), Node(1, "b", {Node(1, "b1")})});
     root.children[1].local.m[3][0] = 7.5f;
     root.children[1].children[0].local.m[1][1] = -2;
     std::vector<uint8_t> out;

@@ -58,8 +58,8 @@ inline bool LoadSampleMotions(Model* model, int32_t* loops = nullptr) {
     return true;
 }
 
-inline HodNodeSpec Node(int32_t flag, const std::string& name, std::vector<HodNodeSpec> children = {}) {
-    HodNodeSpec n;
+inline HodNodeDesc Node(int32_t flag, const std::string& name, std::vector<HodNodeDesc> children = {}) {
+    HodNodeDesc n;
     n.partFlag = flag;
     n.meshName = name;
     n.children = std::move(children);

@@ -114,16 +114,16 @@ Matrix Bind(int part) {
     return plat::math::MatrixTranslation(kParts[part].x, kParts[part].y, kParts[part].z);
 }
 
-HodNodeSpec Spec(int part) {
-    HodNodeSpec spec;
-    spec.partFlag = part == 0 ? 0 : 1;
-    spec.meshName = GameName(std::string(kParts[part].name) + ".x");
-    spec.local = Bind(part);
+HodNodeDesc Describe(int part) {
+    HodNodeDesc desc;
+    desc.partFlag = part == 0 ? 0 : 1;
+    desc.meshName = GameName(std::string(kParts[part].name) + ".x");
+    desc.local = Bind(part);
     for (int child = 0; child < kPartCount; ++child) {
         if (kParts[child].parent == part)
-            spec.children.push_back(Spec(child));
+            desc.children.push_back(Describe(child));
     }
-    return spec;
+    return desc;
 }
 
 // Joint angles (radians) of one key: turn about x for the limbs of the walk, about z for the waving arm.
@@ -230,7 +230,7 @@ bool WriteSampleModel(const std::string& gameDir) {
         ok = datagen::WriteScrambledFile(dir + kPalette[m].picture, bmp.data(), bmp.size()) && ok;
     }
     std::vector<uint8_t> hod;
-    AppendHodModel(&hod, Spec(0));
+    AppendHodModel(&hod, Describe(0));
     ok = datagen::WriteFileIfChanged(dir + "humanoid.hod", hod.data(), hod.size()) && ok;
     const std::vector<uint8_t> motion = MotionFile();
     ok = datagen::WriteFileIfChanged(dir + "humanoid.mot", motion.data(), motion.size()) && ok;

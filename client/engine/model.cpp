@@ -9,9 +9,9 @@ Model::Model() {
 }
 
 Model::~Model() {
-    // The holder should have released; a model that still holds a tree gives up its share rather than leaving
-    // the count of the other holders too high (the meshes would never be freed).
-    if (root)
+    // The holder releases first. A tree shared with clones is still given up here, so the last clone frees the
+    // meshes; a root that only borrows a node of another model's tree (no share) is never deleted from here.
+    if (root && share)
         ReleaseTree();
 }
 

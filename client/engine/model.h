@@ -88,7 +88,7 @@ struct ModelShare {
 class Model : public TrackedTransform {
 public:
     Model();
-    // A model still holding a tree gives up its share first.
+    // Destroys the events; the holder calls Release first. A tree shared with clones is given up here too.
     ~Model() override;
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;

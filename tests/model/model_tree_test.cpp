@@ -407,4 +407,16 @@ TEST_F(CloneTest, AnOwnerDestroyedBeforeItsCloneLeavesTheCloneAWorkingShare) {
     clone.Release();
 }
 
+TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenDestroyed) {
+    ModelNode* torso = owner.FindNode("data\\humanoid\\torso.x");
+    {
+        Model upper;
+        upper.root = torso;
+        upper.UpdatePose();
+    }
+    EXPECT_EQ(owner.FindNode("data\\humanoid\\torso.x"), torso);
+    EXPECT_EQ(torso->mesh->materialCount, 3u);
+    EXPECT_EQ(owner.BuildNodeArray(), kSampleNodes);
+}
+
 } // namespace

@@ -69,7 +69,8 @@ struct RecordReader {
         std::memcpy(node->meshName, name, kModelNameBytes);
         node->local = ReadMatrix(record + kMatrixOffset);
         for (int32_t i = 0; i < childCount; ++i) {
-            if (!ReadNode(node->AddChild(), depth + 1))
+            ModelNode* child = node->AddChild();
+            if (!child || !ReadNode(child, depth + 1))
                 return false;
         }
         return true;

@@ -129,10 +129,14 @@ void ComputeAdjacency(const MeshGeometry& g, float epsilon, uint32_t* out) {
 }
 
 void Mesh::FillAdjacency(float epsilon) {
-    if (adjacency && adjacency->size() >= size_t(mesh->FaceCount()) * 3)
-        ComputeAdjacency(*mesh, epsilon, adjacency->data());
-    else
+    const size_t used = size_t(mesh->FaceCount()) * 3;
+    if (!adjacency || adjacency->size() < used) {
         adjacency.reset();
+        return;
+    }
+    // Entries past the faces that remain would still name faces that are gone.
+    std::fill(adjacency->begin() + std::ptrdiff_t(used), adjacency->end(), kNoFace);
+    ComputeAdjacency(*mesh, epsilon, adjacency->data());
 }
 
 void Mesh::AfterGeometryChange() {

@@ -372,6 +372,10 @@ TEST(MeshProcessing, WeldOptimiseNormalsAndCleanChangeTheGeometry) {
     EXPECT_EQ(mesh.faceCount, 11u);
     EXPECT_EQ(mesh.mesh->FaceCount(), 11u);
     EXPECT_EQ(mesh.adjacency->size(), 12u * 3); // the same buffer, in and out
+    for (uint32_t k = 11 * 3; k < 12 * 3; ++k)
+        EXPECT_EQ((*mesh.adjacency)[k], 0xFFFFFFFFu) << "entry " << k << " of the dropped face";
+    for (uint32_t k = 0; k < 11 * 3; ++k)
+        EXPECT_TRUE((*mesh.adjacency)[k] < 11u || (*mesh.adjacency)[k] == 0xFFFFFFFFu);
 }
 
 TEST(MeshProcessing, ProgressiveMeshNeedsAdjacencyAndCanReplaceTheMesh) {

@@ -1,4 +1,9 @@
-// Entry point of the room server.
+// Entry point of the room server: the start-up prompt, then the window until it is closed.
+#include "server/server_window.h"
+
 int main() {
-    return 0;
+    ServerWindow& window = GetServerWindow();
+    if (window.Create() == 0)
+        return 0;
+    return window.Run();
 }

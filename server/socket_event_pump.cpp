@@ -1,0 +1,108 @@
+// The worker's loop. Events are made from one wait and handled at once, in order; once any connection has
+// been closed the rest of that batch is dropped and the sockets are waited on again, because the closed
+// descriptor number may already belong to a connection accepted later in the same batch.
+#include "server/socket_event_pump.h"
+
+#include "server/socket_server.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kIdleWaitMs = 500;
+
+uint64_t CloseCount(SocketServer* const* servers) {
+    uint64_t n = 0;
+    for (int i = 0; i < kServerCount; ++i)
+        n += servers[i] ? servers[i]->CloseCount() : 0;
+    return n;
+}
+
+} // namespace
+
+void SocketEventPump::Start(ServerWindow* window, SocketServer* lobby, SocketServer* game,
+                            OperatorLineFn operatorLine) {
+    window_ = window;
+    servers_[0] = lobby;
+    servers_[1] = game;
+    operatorLine_ = std::move(operatorLine);
+    state_ = kWorkerRunning;
+    worker_ = std::thread(&SocketEventPump::Run, this);
+}
+
+void SocketEventPump::Stop() {
+    if (!worker_.joinable())
+        return;
+    state_ = kWorkerStopRequested;
+    waker_.Wake();
+    worker_.join();
+    std::lock_guard<std::mutex> hold(uiLock_);
+    queue_.Clear();
+}
+
+void SocketEventPump::QueueOperatorLine(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> hold(uiLock_);
+        SocketEvent* e = queue_.PushNew();
+        if (!e)
+            return;
+        e->window = window_;
+        e->serverIndex = kOperatorEventIndex;
+        e->text = line;
+    }
+    waker_.Wake();
+}
+
+void SocketEventPump::Run() {
+    while (state_.load() != kWorkerStopRequested) {
+        RunOperatorLines();
+        WaitAndHandleSockets();
+    }
+    state_ = kWorkerEnded;
+}
+
+void SocketEventPump::RunOperatorLines() {
+    for (;;) {
+        SocketEvent* e;
+        {
+            std::lock_guard<std::mutex> hold(uiLock_);
+            e = queue_.PopFront();
+        }
+        if (!e)
+            return;
+        if (e->serverIndex == kOperatorEventIndex && operatorLine_)
+            operatorLine_(e->text);
+        delete e;
+    }
+}
+
+void SocketEventPump::WaitAndHandleSockets() {
+    std::vector<plat::net::PollSlot> slots;
+    slots.push_back({waker_.Handle(), plat::net::kPollRead, 0});
+    int timeoutMs = kIdleWaitMs;
+    size_t firstSlot[kServerCount];
+    const int64_t now = MonotonicMs();
+    for (int i = 0; i < kServerCount; ++i) {
+        firstSlot[i] = slots.size();
+        if (servers_[i])
+            servers_[i]->AddPollSlots(&slots, now, &timeoutMs);
+    }
+    if (plat::net::PollSockets(&slots, timeoutMs) < 0)
+        return;
+    if (slots[0].ready)
+        waker_.Drain();
+    std::vector<PendingSocketEvent> events;
+    for (int i = 0; i < kServerCount; ++i) {
+        const size_t end = i + 1 < kServerCount ? firstSlot[i + 1] : slots.size();
+        if (servers_[i])
+            servers_[i]->MakeEvents(slots.data() + firstSlot[i], static_cast<int>(end - firstSlot[i]), &events);
+    }
+    const uint64_t closes = CloseCount(servers_);
+    for (const PendingSocketEvent& ev : events) {
+        if (state_.load() == kWorkerStopRequested)
+            return;
+        servers_[ev.serverIndex]->OnSocketEvent(window_, kSocketMessageBase + ev.serverIndex, ev.socket, ev.eventWord);
+        if (CloseCount(servers_) != closes)
+            return;
+    }
+}

@@ -1,0 +1,320 @@
+// Two listeners and the worker in process, on ports the system picks, driven by real loopback clients.
+#include "server/socket_event_pump.h"
+#include "server/socket_server.h"
+#include "socket_client.h"
+
+#include "platform/net/listener.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace servertest;
+using plat::net::Socket;
+
+struct RecordedEvent {
+    int server;
+    int code;
+    int socket;
+    int entryIndex;
+};
+
+struct RecordedFrame {
+    int server;
+    int entryIndex;
+    std::vector<uint8_t> payload;
+};
+
+class SocketServerTest;
+SocketServerTest* g_test = nullptr;
+
+class SocketServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::net::RaiseOpenFileLimit(4 * kMaxClients + 256);
+        g_test = this;
+        for (int i = 0; i < kServerCount; ++i) {
+            servers_[i] = std::make_unique<SocketServer>();
+            ASSERT_EQ(servers_[i]->Init_Server(nullptr, i, "test", 0, "127.0.0.1", Callback, i), kInitOk);
+            ports_[i] = servers_[i]->Port();
+        }
+        pump_.Start(nullptr, servers_[0].get(), servers_[1].get(), [this](const std::string&) { RunWork(); });
+    }
+    void TearDown() override {
+        pump_.Stop();
+        for (auto& s : servers_)
+            s->Shutdown();
+        g_test = nullptr;
+    }
+
+    static void Callback(int server, int code, const ServerEventDetails* d, ClientEntry* e) {
+        g_test->OnEvent(server, code, d, e);
+    }
+
+    // On the worker thread, as the room's callbacks run.
+    void OnEvent(int server, int code, const ServerEventDetails* d, ClientEntry* e) {
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.push_back({server, code, code == kServerConnected ? d->socket : (e ? e->socket : -1),
+                           code == kServerConnected ? d->entryIndex : (e ? e->index : -1)});
+        if (code == kServerConnected && e && replyOnAccept_)
+            sendResults_.push_back(servers_[server]->SendTo(e, reply_.data(), int(reply_.size())));
+        if (code == kServerData) {
+            while (ReceivedMessage* m = servers_[server]->PopReceived()) {
+                ClientEntry* from = servers_[server]->EntryOf(m);
+                frames_.push_back(
+                    {server, from ? from->index : -1, std::vector<uint8_t>(m->payload, m->payload + m->payloadSize)});
+                delete m;
+            }
+        }
+    }
+
+    // Runs work on the worker thread (through an operator line) and waits for it.
+    void OnWorker(std::function<void()> work) {
+        std::atomic<bool> done{false};
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            work_ = [&] {
+                work();
+                done = true;
+            };
+        }
+        pump_.QueueOperatorLine("work");
+        ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    }
+    void RunWork() {
+        std::function<void()> work;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            work.swap(work_);
+        }
+        if (work)
+            work();
+    }
+
+    int Count(int server, int code, int entryIndex = -2) {
+        std::lock_guard<std::mutex> hold(lock_);
+        int n = 0;
+        for (const RecordedEvent& e : events_)
+            n += e.server == server && e.code == code && (entryIndex == -2 || e.entryIndex == entryIndex);
+        return n;
+    }
+    size_t FrameCount() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return frames_.size();
+    }
+    RecordedFrame FrameAt(size_t i) {
+        std::lock_guard<std::mutex> hold(lock_);
+        return frames_.at(i);
+    }
+    // The entry a client got: its connected event, matched by order of connection.
+    int LastConnectedIndex(int server) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+            if (it->server == server && it->code == kServerConnected)
+                return it->entryIndex;
+        }
+        return -2;
+    }
+    // Connects and waits until the server has accepted the connection into an entry.
+    Socket ConnectAccepted(int server) {
+        const int before = Count(server, kServerConnected);
+        const Socket s = Connect(ports_[server]);
+        EXPECT_NE(s, plat::net::kInvalidSocket);
+        EXPECT_TRUE(WaitFor([&] { return Count(server, kServerConnected) > before; }));
+        return s;
+    }
+
+    std::unique_ptr<SocketServer> servers_[kServerCount];
+    int ports_[kServerCount] = {};
+    SocketEventPump pump_;
+    std::mutex lock_;
+    std::vector<RecordedEvent> events_;
+    std::vector<RecordedFrame> frames_;
+    std::vector<int> sendResults_;
+    bool replyOnAccept_ = false;
+    std::vector<uint8_t> reply_ = {42, 'h', 'i'};
+    std::function<void()> work_;
+    Clients clients_;
+};
+
+TEST_F(SocketServerTest, InitServerReportsBindFailureForAPortInUse) {
+    SocketServer other;
+    EXPECT_EQ(other.Init_Server(nullptr, 0, "other", ports_[0], nullptr, Callback, 0), kInitBindFailed);
+    EXPECT_EQ(other.Flags(), 0);
+    EXPECT_EQ(other.PopReceived(), nullptr);
+    other.Shutdown();
+    EXPECT_EQ(servers_[0]->Flags(), kServerStarted | kServerSelecting);
+    EXPECT_EQ(servers_[0]->Name(), "test");
+}
+
+TEST_F(SocketServerTest, FrameSentRightAfterConnectIsReadAndReplyQueuedAtAcceptArrives) {
+    replyOnAccept_ = true;
+    for (int server = 0; server < kServerCount; ++server) {
+        const Socket c = clients_.Add(Connect(ports_[server]));
+        ASSERT_TRUE(SendFrame(c, {7, 1, 2, 3}));
+        EXPECT_EQ(ReadFrame(c), reply_);
+        ASSERT_TRUE(WaitFor([&] { return FrameCount() == size_t(server + 1); }));
+        const RecordedFrame f = FrameAt(server);
+        EXPECT_EQ(f.server, server);
+        EXPECT_EQ(f.entryIndex, 0);
+        EXPECT_EQ(f.payload, (std::vector<uint8_t>{7, 1, 2, 3}));
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    EXPECT_EQ(sendResults_, (std::vector<int>{0, 0}));
+}
+
+TEST_F(SocketServerTest, FrameSentOneByteAtATimeArrivesOnce) {
+    const Socket c = clients_.Add(ConnectAccepted(0));
+    const std::vector<uint8_t> payload = nettest::Pattern(300, 5);
+    const std::vector<uint8_t> frame = nettest::Frame(payload);
+    for (uint8_t b : frame) {
+        ASSERT_TRUE(nettest::WriteAll(c, &b, 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(SendFrame(c, {9}));
+    ASSERT_TRUE(WaitFor([&] { return FrameCount() == 2; }));
+    EXPECT_EQ(FrameAt(0).payload, payload);
+    EXPECT_EQ(FrameAt(1).payload, (std::vector<uint8_t>{9}));
+}
+
+TEST_F(SocketServerTest, BadLengthsCloseOnlyTheirOwnConnection) {
+    const int32_t lengths[] = {0, 4, 200000, -5};
+    const Socket good = clients_.Add(ConnectAccepted(1));
+    size_t frames = 0;
+    for (int32_t length : lengths) {
+        const Socket bad = clients_.Add(ConnectAccepted(1));
+        const int badIndex = LastConnectedIndex(1);
+        const int closedBefore = Count(1, kServerClosed, badIndex);
+        std::vector<uint8_t> bytes = nettest::LengthWord(length);
+        bytes.resize(64, 0x11);
+        ASSERT_TRUE(nettest::WriteAll(bad, bytes.data(), int(bytes.size())));
+        EXPECT_TRUE(WaitClosed(bad)) << length;
+        EXPECT_TRUE(WaitFor([&] { return Count(1, kServerClosed, badIndex) == closedBefore + 1; })) << length;
+        ASSERT_TRUE(SendFrame(good, {1, uint8_t(frames)}));
+        ASSERT_TRUE(WaitFor([&] { return FrameCount() == frames + 1; }));
+        EXPECT_EQ(FrameAt(frames).payload, (std::vector<uint8_t>{1, uint8_t(frames)}));
+        ++frames;
+        EXPECT_TRUE(OpenAndQuiet(good));
+    }
+}
+
+TEST_F(SocketServerTest, FullTableClosesTheNewcomerAndAcceptsAgainAfterALeave) {
+    std::vector<Socket> table;
+    for (int i = 0; i < kMaxClients; ++i) {
+        table.push_back(clients_.Add(Connect(ports_[0])));
+        ASSERT_NE(table.back(), plat::net::kInvalidSocket) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == kMaxClients; }));
+    EXPECT_EQ(LastConnectedIndex(0), kMaxClients - 1);
+
+    const Socket extra = clients_.Add(Connect(ports_[0]));
+    EXPECT_TRUE(WaitClosed(extra));
+    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerConnected, -1) == 1; }));
+
+    // The first client had entry 0; once it leaves, the next newcomer takes entry 0.
+    plat::net::CloseSocket(table[0]);
+    clients_.sockets.erase(clients_.sockets.begin());
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerClosed, 0) == 1; }));
+    const Socket next = clients_.Add(Connect(ports_[0]));
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == kMaxClients + 2; }));
+    EXPECT_EQ(LastConnectedIndex(0), 0);
+    EXPECT_TRUE(OpenAndQuiet(next));
+    EXPECT_TRUE(OpenAndQuiet(table[1]));
+}
+
+TEST_F(SocketServerTest, StalledReaderIsCutOffAndOthersStillGetTheirFrames) {
+    servers_[0]->sendStallMs = 300;
+    const Socket stalled = clients_.Add(ConnectAccepted(0));
+    const int stalledIndex = LastConnectedIndex(0);
+    const Socket other = clients_.Add(ConnectAccepted(0));
+    const int otherIndex = LastConnectedIndex(0);
+    const std::vector<uint8_t> big = nettest::Pattern(100000, 1);
+    OnWorker([&] {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(stalledIndex), big.data(), int(big.size())), 0);
+        EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), reply_.data(), int(reply_.size())), 0);
+    });
+    EXPECT_EQ(ReadFrame(other), reply_);
+    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, stalledIndex) == 1; }));
+    EXPECT_TRUE(WaitClosed(stalled));
+    EXPECT_TRUE(OpenAndQuiet(other));
+}
+
+TEST_F(SocketServerTest, ClosedEntryDropsItsQueuedFramesBeforeTheNumberIsReused) {
+    // A client that does not read holds the sender up, so frames for the closed connection are still queued
+    // when its descriptor number comes back with the next accept.
+    servers_[0]->sendStallMs = 1000;
+    const Socket stalled = clients_.Add(ConnectAccepted(0));
+    const int stalledIndex = LastConnectedIndex(0);
+    const Socket first = clients_.Add(ConnectAccepted(0));
+    const int index = LastConnectedIndex(0);
+    // Made now, so that the server's next accept, not this socket, gets the number about to be freed.
+    const Socket nextSocket = clients_.Add(plat::net::CreateStreamSocket());
+    const std::vector<uint8_t> big = nettest::Pattern(100000, 2);
+    int oldSocket = -1;
+    OnWorker([&] {
+        for (int i = 0; i < 200; ++i)
+            servers_[0]->SendTo(&servers_[0]->Entry(stalledIndex), big.data(), int(big.size()));
+        ClientEntry* e = &servers_[0]->Entry(index);
+        oldSocket = e->socket;
+        for (int i = 0; i < 10; ++i)
+            servers_[0]->SendTo(e, reply_.data(), int(reply_.size()));
+        servers_[0]->CloseEntry(e);
+        EXPECT_EQ(e->socket, -1);
+        EXPECT_EQ(servers_[0]->SendTo(e, reply_.data(), int(reply_.size())), 1);
+        // A close event for the socket already closed is ignored.
+        servers_[0]->OnSocketEvent(nullptr, kSocketMessageBase, oldSocket, MakeEventWord(kEventClose, 0));
+    });
+    EXPECT_TRUE(WaitClosed(first));
+    EXPECT_EQ(Count(0, kServerClosed), 0);
+
+    const Socket next = ConnectSocket(nextSocket, ports_[0]);
+    ASSERT_NE(next, plat::net::kInvalidSocket);
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerClosed, stalledIndex) == 1; }));
+    EXPECT_TRUE(WaitClosed(stalled));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(OpenAndQuiet(next)) << "frames meant for the closed connection reached the new one";
+    OnWorker([&] {
+        ClientEntry* e = servers_[0]->FindEntry(oldSocket);
+        ASSERT_NE(e, nullptr) << "the descriptor number is normally reused at once";
+        servers_[0]->SendTo(e, reply_.data(), int(reply_.size()));
+    });
+    EXPECT_EQ(ReadFrame(next), reply_);
+}
+
+TEST_F(SocketServerTest, OperatorLinesRunOnTheWorkerInOrder) {
+    std::vector<std::string> seen;
+    std::thread::id workerId;
+    OnWorker([&] { workerId = std::this_thread::get_id(); });
+    EXPECT_NE(workerId, std::this_thread::get_id());
+    for (int i = 0; i < 3; ++i)
+        OnWorker([&, i] {
+            EXPECT_TRUE(pump_.OnWorkerThread());
+            seen.push_back(std::to_string(i));
+        });
+    EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+TEST_F(SocketServerTest, ShutdownClosesEveryClientOfBothListeners) {
+    std::vector<Socket> attached;
+    for (int i = 0; i < 6; ++i)
+        attached.push_back(clients_.Add(ConnectAccepted(i % 2)));
+    OnWorker([&] { servers_[0]->SendTo(&servers_[0]->Entry(0), reply_.data(), int(reply_.size())); });
+    pump_.Stop();
+    EXPECT_EQ(pump_.State(), kWorkerEnded);
+    for (auto& s : servers_)
+        s->Shutdown();
+    for (Socket c : attached)
+        EXPECT_TRUE(WaitClosed(c));
+    EXPECT_EQ(servers_[0]->Flags(), 0);
+    EXPECT_EQ(servers_[0]->PopReceived(), nullptr);
+}
+
+} // namespace

@@ -59,6 +59,7 @@ void Bot::Drain(Connection& c, bool fromGame) {
     while (ReceivedMessage* m = c.PopMessage()) {
         ServerEvent e;
         const bool ok = Decode(m->payload, m->payloadSize, fromGame, &e);
+        e.received = Clock::now();
         delete m;
         std::lock_guard<std::mutex> hold(lock_);
         if (ok)
@@ -92,6 +93,10 @@ bool Bot::Connect(int room, int timeoutMs) {
 
 bool Bot::ConnectGame(int room, int timeoutMs) {
     return ConnectOne(game, kGamePortBase + room, true, timeoutMs);
+}
+
+bool Bot::ConnectGameAt(int port, int timeoutMs) {
+    return ConnectOne(game, port, true, timeoutMs);
 }
 
 bool Bot::Login(int32_t robot, int32_t version, int timeoutMs) {

@@ -32,6 +32,8 @@ public:
     bool Connect(int room, int timeoutMs = kStepTimeoutMs);
     // Only the game connection, as the login scene's room probe uses it.
     bool ConnectGame(int room, int timeoutMs = kStepTimeoutMs);
+    // The game connection to any loopback port (a stand-in peer).
+    bool ConnectGameAt(int port, int timeoutMs = kStepTimeoutMs);
     // Logs in and waits for the welcome or the refusal; once welcomed, says hello on the game connection and
     // waits until the room has bound it. True when both happened; a refusal is kept in refusal.
     bool Login(int32_t robot = 0, int32_t version = 1028, int timeoutMs = kStepTimeoutMs);

@@ -4,6 +4,7 @@
 
 #include "client/frontend/room_settings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct ServerEvent {
     int type = -1;
     bool fromGame = false;
     std::vector<uint8_t> raw; // the message as it came, type byte first
+    std::chrono::steady_clock::time_point received;
 
     int slot = -1;
     std::string name;

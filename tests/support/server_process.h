@@ -31,6 +31,7 @@ public:
     // True while the child has not ended.
     bool Alive();
     const std::string& Folder() const { return folder_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     void ReadOutput();

@@ -86,6 +86,8 @@ TEST(RoomE2E, OnlyTheChosenRoomAnswersAProbeWithItsMessage) {
         EXPECT_EQ(info.humans, 0);
         EXPECT_EQ(info.message, "probe me");
     }
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 TEST(RoomE2E, ThreeBotsLogInToTheFirstSlotsAndSeeEachOther) {
@@ -115,6 +117,8 @@ TEST(RoomE2E, ThreeBotsLogInToTheFirstSlotsAndSeeEachOther) {
     EXPECT_EQ(info.humans, 3);
     EXPECT_EQ(info.names[1], "bot1");
     EXPECT_TRUE(server.WaitOutput("******bot2がログイン*******"));
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 TEST(RoomE2E, AWholeBattleFromUploadsToTheRoomAgain) {
@@ -193,6 +197,8 @@ TEST(RoomE2E, AWholeBattleFromUploadsToTheRoomAgain) {
     EXPECT_TRUE(bots[1]->SetUp(settings));
     for (auto& b : bots)
         EXPECT_EQ(b->Undecodable(), 0u);
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 TEST(RoomE2E, APlayerLostMidBattleIsAnnouncedWithItsLastFrame) {
@@ -213,6 +219,8 @@ TEST(RoomE2E, APlayerLostMidBattleIsAnnouncedWithItsLastFrame) {
         EXPECT_EQ(left.lastFrame, 42);
     }
     EXPECT_TRUE(server.WaitOutput("//////bot1が切断[メンバー]///////"));
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 TEST(RoomE2E, OperatorLinesReachTheBots) {
@@ -247,6 +255,8 @@ TEST(RoomE2E, OperatorLinesReachTheBots) {
     server.SendLine("/kickall");
     EXPECT_TRUE(bots[0]->WaitClosed());
     EXPECT_TRUE(server.WaitOutput("全員キックしました"));
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 TEST(RoomE2E, HostileFramesNeverCrashTheServerNorReachOtherPlayers) {
@@ -325,6 +335,8 @@ TEST(RoomE2E, HostileFramesNeverCrashTheServerNorReachOtherPlayers) {
     }
     EXPECT_TRUE(server.Alive());
     EXPECT_TRUE(server.WaitOutput("不正なキャラIDですよ"));
+    // Stopped by its close signal, it ends cleanly: nothing crashed it.
+    EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 
 } // namespace

@@ -252,6 +252,40 @@ TEST(Connection, StalledReaderIsCutOffAfterTheBound) {
     EXPECT_EQ(c.Send("x", 1), 1);
 }
 
+TEST(Connection, BlockedSenderLeavesTheSendLockFree) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    c.sender.stallMs = 600000; // the peer stays silent for the whole test; the connection must not be cut
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    std::vector<uint8_t> payload = Pattern(100008, 8);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(c.Send(payload.data(), int(payload.size())), 0);
+    // Wait until the sender is stuck: frames stop leaving the queue (a lock held by the sender counts as
+    // not yet, so a sender that keeps it fails here instead of hanging the test).
+    int before = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::unique_lock<std::mutex> guard(c.sendLock, std::try_to_lock);
+        if (!guard.owns_lock())
+            return false;
+        bool still = c.sendQueue.count == before;
+        before = c.sendQueue.count;
+        return still && before > 0;
+    }));
+    // The sender retries without the lock, so the main thread's Send never waits behind a stuck frame.
+    int free = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (c.sendLock.try_lock()) {
+            c.sendLock.unlock();
+            ++free;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_GT(free, 100);
+    EXPECT_EQ(c.stateBits.load() & kConnectionWritable, kConnectionWritable);
+}
+
 TEST(Connection, ResetPeerRaisesNoSigpipe) {
     std::signal(SIGPIPE, SIG_DFL); // a raised SIGPIPE would end the test program
     Linked link;

@@ -46,7 +46,7 @@ int ServerWindow::Create() {
 
 int ServerWindow::Run() {
     ServerApp& app = GetServerApp();
-    worker_.Start(this, &app.lobby, &app.game, [&app](const std::string& line) { app.OperatorCommand(line.c_str()); });
+    StartWorker();
     while (input_.Wait(kInputPollMs) != plat::os::kConsoleStop)
         TakeOperatorInput();
     // The worker uses the listeners: it ends before they are shut down.
@@ -55,6 +55,11 @@ int ServerWindow::Run() {
     std::lock_guard<std::mutex> hold(viewLock_);
     screen_.reset();
     return 0;
+}
+
+void ServerWindow::StartWorker() {
+    ServerApp& app = GetServerApp();
+    worker_.Start(this, &app.lobby, &app.game, [&app](const std::string& line) { app.OperatorCommand(line.c_str()); });
 }
 
 void ServerWindow::TakeOperatorInput() {

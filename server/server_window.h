@@ -33,6 +33,8 @@ public:
 
     // Where the views are shown; without a screen they are only kept.
     void SetScreen(std::unique_ptr<ConsoleScreen> screen);
+    // Starts the worker on the application's listeners; operator lines go to ServerApp::OperatorCommand.
+    void StartWorker();
     SocketEventPump& Worker() { return worker_; }
 
 private:

@@ -87,6 +87,7 @@ void SocketEventPump::WaitAndHandleSockets() {
         if (servers_[i])
             servers_[i]->AddPollSlots(&slots, now, &timeoutMs);
     }
+    ++passes_;
     if (plat::net::PollSockets(&slots, timeoutMs) < 0)
         return;
     if (slots[0].ready)

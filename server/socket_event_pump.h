@@ -41,6 +41,8 @@ public:
     void QueueOperatorLine(const std::string& line);
     int State() const { return state_.load(); }
     bool OnWorkerThread() const { return std::this_thread::get_id() == worker_.get_id(); }
+    // How many times the worker has waited on the sockets (shows a loop that spins).
+    uint64_t Passes() const { return passes_.load(); }
 
 private:
     void Run();
@@ -54,5 +56,6 @@ private:
     SocketEventQueue queue_;
     plat::net::PollWaker waker_;
     std::atomic<int> state_{kWorkerEnded};
+    std::atomic<uint64_t> passes_{0};
     std::thread worker_;
 };

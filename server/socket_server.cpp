@@ -4,7 +4,6 @@
 #include "platform/net/listener.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -38,6 +37,8 @@ SocketServer::~SocketServer() {
 int SocketServer::Init_Server(ServerWindow* window, int index, const char* name, int port, const char* address,
                               ServerEventCallback callback, int userData) {
     // POSIX sockets need no library start-up, so result 1 cannot occur here.
+    if (sender_.joinable())
+        Shutdown(); // a second start must not leave the first sender thread running
     listener_ = -1;
     for (int i = 0; i < kMaxClients; ++i) {
         ClientEntry& e = entries_[i];

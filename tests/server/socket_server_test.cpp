@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -226,6 +228,44 @@ TEST_F(SocketServerTest, FullTableClosesTheNewcomerAndAcceptsAgainAfterALeave) {
     EXPECT_EQ(LastConnectedIndex(0), 0);
     EXPECT_TRUE(OpenAndQuiet(next));
     EXPECT_TRUE(OpenAndQuiet(table[1]));
+}
+
+TEST_F(SocketServerTest, RunningOutOfDescriptorsClosesNewcomersWithoutSpinning) {
+    constexpr int kClients = 20;
+    std::vector<Socket> pending;
+    for (int i = 0; i < kClients; ++i)
+        pending.push_back(clients_.Add(plat::net::CreateStreamSocket()));
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int open = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    // Room for a few accepted connections at most (the limit counts descriptor numbers, not descriptors).
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(open + 2);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (Socket& s : pending)
+        ASSERT_NE(ConnectSocket(s, ports_[0]), plat::net::kInvalidSocket);
+    const bool allHandled = WaitFor([&] { return Count(0, kServerConnected) == kClients; });
+    const int dropped = Count(0, kServerConnected, -1);
+    const bool droppedClosed = WaitFor([&] {
+        int closed = 0;
+        for (Socket s : pending)
+            closed += !OpenAndQuiet(s);
+        return closed == dropped;
+    });
+    const uint64_t before = pump_.Passes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint64_t idlePasses = pump_.Passes() - before;
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_TRUE(allHandled);
+    EXPECT_GT(dropped, kClients / 2);
+    EXPECT_TRUE(droppedClosed);
+    EXPECT_LT(idlePasses, 50u) << "the worker spins on a listener it cannot accept from";
+    const Socket later = clients_.Add(ConnectAccepted(0));
+    EXPECT_NE(LastConnectedIndex(0), -1);
+    EXPECT_TRUE(OpenAndQuiet(later));
 }
 
 TEST_F(SocketServerTest, StalledReaderIsCutOffAndOthersStillGetTheirFrames) {

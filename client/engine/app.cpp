@@ -3,7 +3,6 @@
 
 #include "client/engine/game_texts.h"
 #include "client/engine/graphics_manager.h"
-#include "client/engine/graphics_manager_startup_standin.h"
 #include "client/engine/registry_psgp.h"
 #include "client/engine/scene.h"
 #include "platform/os/clock.h"
@@ -15,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+static_assert(kMsgClose == plat::window::kMsgClose && kMsgKeyDown == plat::window::kMsgKeyDown &&
+              kMsgChar == plat::window::kMsgChar);
 
 namespace {
 
@@ -74,7 +76,9 @@ App& GetApp() {
     return app;
 }
 
-App::App() = default;
+App::App() {
+    chatLog.Reset();
+}
 
 App::~App() {
     DestroyWindows();
@@ -116,9 +120,9 @@ int App::Init() {
         services.soundRelease();
     }
     GraphicsManager& gm = GetGraphicsManager();
-    StandinSetFog(gm, kFogStart, kFogEnd, kFogColour);
+    gm.SetFog(kFogStart, kFogEnd, kFogColour);
     for (int slot = 0; slot < kStartupFontCount; ++slot)
-        StandinCreateFont(gm, slot, texts::kFontFace, kStartupFontHeights[slot]);
+        gm.CreateFont(slot, texts::kFontFace, kStartupFontHeights[slot]);
     services.attachIme(hwnd);
     hwnd->Show();
     plat::os::RequestFineSleep();
@@ -152,10 +156,11 @@ int App::InitGraphics() {
     GraphicsManager& gm = GetGraphicsManager();
     if (!gm.Init(hwnd, width, height, fullScreen != 0)) {
         plat::os::ShowMessageBox(texts::kGraphicsInitFailed, "");
+        DestroyWindows();
         return 0;
     }
-    StandinLoadEffect(gm, DataPath(kEffectFile).c_str());
-    StandinSetDefaultStates(gm);
+    gm.LoadEffect(DataPath(kEffectFile).c_str());
+    gm.SetDefaultStates();
     gm.resetCallbacks[kAppCallbackSlot] = &App::OnDeviceReset;
     gm.lostCallbacks[kAppCallbackSlot] = &App::OnDeviceLost;
     return 1;
@@ -178,11 +183,11 @@ void App::InitStereoWindows() {
 }
 
 void App::OnDeviceLost() {
-    StandinReleaseEffect(GetGraphicsManager());
+    GetGraphicsManager().effect.reset();
 }
 
 void App::OnDeviceReset() {
-    StandinLoadEffect(GetGraphicsManager(), DataPath(kEffectFile).c_str());
+    GetGraphicsManager().LoadEffect(DataPath(kEffectFile).c_str());
 }
 
 intptr_t App::WndProc(plat::window::Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -231,9 +236,11 @@ bool App::Turn(int* lastWParam) {
         }
         return true;
     }
+    // Without a scene nothing could ever end the loop.
+    if (!scene)
+        return false;
     const uint32_t walkedBefore = framesWalked;
-    if (scene)
-        scene->FrameStep();
+    scene->FrameStep();
     if (exitRequested)
         return false;
     // A step that ran no frame (pacing, a lost device) leaves the close request for the next frame to see.

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "client/engine/app_services.h"
-#include "client/engine/connection_standin.h"
+#include "client/engine/chat_log.h"
 #include "client/engine/name_list.h"
 #include "client/engine/pilot_table.h"
+#include "client/engine/player_entry.h"
+#include "client/engine/session_connection.h"
+#include "client/engine/text_input.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::window {
@@ -50,6 +54,11 @@ public:
     int ReadConfig();
     // This frame's 256-byte key state by Windows key code.
     void UpdateKeyState(uint8_t* keys);
+    // The chat log keeps the newest 100 lines, newest first; both return the line count.
+    int32_t AddChatLine(std::string_view text, uint32_t colour) { return ChatLogAddLine(chatLog, text, colour); }
+    int32_t AddChatMessage(std::string_view name, std::string_view message, uint32_t colour) {
+        return ChatLogAddMessage(chatLog, name, message, colour);
+    }
     static void OnDeviceLost();
     static void OnDeviceReset();
 
@@ -79,7 +88,9 @@ public:
     int32_t volumeSe = 0;
     int32_t volumeVoice = 0;
     Texture* envCubeMap = nullptr;
+    TextInput textInput;
     TextInputHandler textInputHandler = nullptr;
+    TaskList<ChatLine> chatLog;
     int32_t gameMode = 0;
     int32_t demoPlay = 0;
     int32_t battleRobots[kBattleRobotSlots] = {};
@@ -95,13 +106,14 @@ public:
     int32_t timeLimit = 0;
     int32_t bgmChoice = -1;
     std::vector<std::string> bgmList;
+    PlayerEntry players[kPlayerSlotCount];
     PilotTable pilots;
     NameList robotFolders;
     NameList battleshipFolders;
     NameList stageFolders;
     NameList netStageFolders;
-    ConnectionStandin lobby;
-    ConnectionStandin game;
+    SessionConnection lobby;
+    Connection game;
     MessageHandler messageHandler = nullptr;
     Scene* scene = nullptr;
     int32_t exitRequested = 0;

@@ -1,42 +1,38 @@
-// STAND-INS for the subsystems whose issues come later: sound starts and stops with nothing to do, the
-// settings dialog accepts the Config.ini values (or quits, as the dialog-answers file says), and the title scene
-// clears the screen and ends the program on a close. The merge replaces this file piece by piece.
+// The subsystems start-up brings up. STAND-INS for those whose issues come later: the score table is not read, and
+// the title scene clears the screen and ends the program on a close.
+// The merge replaces this file piece by piece.
 #include "client/engine/app.h"
 #include "client/engine/app_services.h"
 #include "client/engine/input_manager.h"
 #include "client/engine/scene.h"
-#include "platform/ui/dialog_answers.h"
+#include "client/engine/sound_manager.h"
+#include "client/frontend/setting_dialog.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
+// Controllers are ready before the settings dialog, whose key dialog reads the first one.
 int InputInit() {
     return GetInputManager().Init(nullptr);
 }
 void InputRelease() {
     GetInputManager().Release();
 }
-int SoundInitStandin(plat::window::Window*) {
-    return 1;
+int SoundInit(plat::window::Window* window) {
+    return GetSoundManager().Init(window);
 }
-void SoundReleaseStandin() {}
-void AttachImeStandin(plat::window::Window*) {}
-void ReleaseImeStandin() {}
+void SoundRelease() {
+    GetSoundManager().Release();
+}
+void AttachIme(plat::window::Window* w) {
+    GetApp().textInput.AttachIme(w);
+}
+void ReleaseIme() {
+    GetApp().textInput.ReleaseIme();
+}
 void LoadScoreTableStandin(const char*) {}
-
-// 0 start, 1 quit; the default button starts.
-int SettingsDialogStandin() {
-    std::string button, rest;
-    if (!plat::ui::TakeDialogAnswer("SETTINGDIALOG", &button, &rest))
-        return 0;
-    if (button == "cancel")
-        return 1;
-    if (button != "ok")
-        std::fprintf(stderr, "dialog answers: SETTINGDIALOG has no button \"%s\"; starting\n", button.c_str());
-    return 0;
-}
 
 class TitleSceneStandin : public Scene {
 public:
@@ -69,11 +65,11 @@ AppServices DefaultAppServices() {
     AppServices s{};
     s.inputInit = InputInit;
     s.inputRelease = InputRelease;
-    s.settingsDialog = SettingsDialogStandin;
-    s.soundInit = SoundInitStandin;
-    s.soundRelease = SoundReleaseStandin;
-    s.attachIme = AttachImeStandin;
-    s.releaseIme = ReleaseImeStandin;
+    s.settingsDialog = RunSettingDialog;
+    s.soundInit = SoundInit;
+    s.soundRelease = SoundRelease;
+    s.attachIme = AttachIme;
+    s.releaseIme = ReleaseIme;
     s.loadScoreTable = LoadScoreTableStandin;
     s.titleScene = GetTitleSceneStandin;
     return s;

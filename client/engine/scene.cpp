@@ -48,6 +48,9 @@ int Scene::RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo) {
         for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
             t->Draw3D();
         if (gm.sprite && gm.sprite->Begin(plat::gfx::Sprite::kAlphaBlend)) {
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMinFilter, plat::gfx::kFilterPoint);
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMagFilter, plat::gfx::kFilterPoint);
+            device->SetSamplerState(0, plat::gfx::SamplerState::kMipFilter, plat::gfx::kFilterNone);
             for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
                 t->Draw2D();
             gm.sprite->End();
@@ -70,6 +73,10 @@ bool Scene::PrepareFrameStep() {
         app.exitRequested = 1;
         return false;
     }
+    return RecoverLostDevice();
+}
+
+bool Scene::RecoverLostDevice() {
     GraphicsManager& gm = GetGraphicsManager();
     if (gm.deviceLost) {
         if (gm.CheckDevice())
@@ -77,6 +84,14 @@ bool Scene::PrepareFrameStep() {
         gm.deviceLost = 0;
     }
     return true;
+}
+
+bool Scene::FrameDue(uint32_t now, uint32_t due) {
+    // By signed distance, so a due time just past the clock's wrap is not 49 days away.
+    if (plat::os::ClockReached(now, due))
+        return true;
+    plat::os::SleepMs(1);
+    return false;
 }
 
 uint32_t Scene::PacingClockNow() {

@@ -15,6 +15,9 @@ constexpr int kKeyStateSize = 256;
 constexpr uint32_t kMenuFrameMs = 16;
 constexpr uint32_t kClearColour = 0xFF000000u;
 
+// Milliseconds a frame that began at t0 must still sleep to fill 16 ms at now (0 when it took longer).
+uint32_t MenuFrameSleepMs(uint32_t t0, uint32_t now);
+
 class Scene {
 public:
     virtual int FrameStep() = 0;
@@ -48,9 +51,29 @@ protected:
         return 0;
     }
 
+    // The room scene's step: it never blocks, so messages keep flowing; when the next frame is due the frame
+    // runs and the following one is due 16 ms after this one began (at once when it took longer).
+    // Its quit request is a task's business, not the step's.
+    template <class Frame> int DuePacedFrameStep(uint32_t* nextDue, Frame&& frame) {
+        if (!RecoverLostDevice())
+            return 0;
+        const uint32_t t0 = PacingClockNow();
+        if (!FrameDue(t0, *nextDue))
+            return 0;
+        if (frame() == kTaskSceneSwitched)
+            return 0;
+        const uint32_t now = PacingClockNow();
+        *nextDue = now + MenuFrameSleepMs(t0, now);
+        return 0;
+    }
+
 private:
     // Quit request and device-lost handling; false when no frame may run this step.
     static bool PrepareFrameStep();
+    // false while the device stays lost.
+    static bool RecoverLostDevice();
+    // Whether the frame is due at now; when not, waits a millisecond.
+    static bool FrameDue(uint32_t now, uint32_t due);
     static uint32_t PacingClockNow();
     static void PadFrame(uint32_t t0);
 };
@@ -60,5 +83,3 @@ private:
 int UpdateTasks(TaskList<Task>& tasks);
 // Present into a window and flag a lost device; window null means the device's own window.
 void PresentFrame(plat::window::Window* window);
-// Milliseconds a frame that began at t0 must still sleep to fill 16 ms at now (0 when it took longer).
-uint32_t MenuFrameSleepMs(uint32_t t0, uint32_t now);

@@ -1,6 +1,7 @@
 // SoundManager: bring-up of the device in the order the failure texts name, and the registered sounds.
 #include "client/engine/sound_manager.h"
 
+#include "platform/os/message_box.h"
 #include "platform/os/text.h"
 
 #include <cstdio>
@@ -27,7 +28,8 @@ void ShowSoundError(plat::window::Window* /*owner*/, const std::string& textCp93
         ErrorSink()(textCp932);
         return;
     }
-    std::fprintf(stderr, "[DirectSoundエラー] %s\n", plat::os::Cp932ToUtf8(textCp932).c_str());
+    static const std::string caption = plat::os::Utf8ToCp932("DirectSoundエラー");
+    plat::os::ShowMessageBox(textCp932.c_str(), caption.c_str());
 }
 
 void ReportBadSoundFile(const char* fileName, const std::string& why) {

@@ -1,9 +1,14 @@
 // The drawing device: an OpenGL 4.5 core context shaped like the device the game draws through.
-// Depth runs 0..1 and the back buffer has 24-bit depth and 8-bit stencil. All calls on the main thread.
+// Depth runs 0..1, the back buffer has 24-bit depth and 8-bit stencil, rows run top-down as the game expects.
+// Render, texture-stage and sampler states are cached; a fixed-function emulation shader covers the states.
+// All calls on the main thread.
 #pragma once
 
+#include "platform/gfx/texture.h"
+#include "platform/gfx/types.h"
 #include "platform/math/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +34,62 @@ enum class TransformType {
     kWorld,
     kView,
     kProjection,
+    kTexture0,
+    kTexture1,
+};
+
+enum class CooperativeLevel {
+    kOk,
+    kLost,     // lost and not yet resettable
+    kNotReset, // lost and ready for Reset
+};
+
+enum class ResetResult {
+    kOk,
+    kOutOfVideoMemory,
+    kDriverInternalError,
+    kDeviceLost,
+    kInvalidCall,
+    kOutOfMemory,
+    kOtherError,
+};
+
+// Something that holds drawing back (the sprite batch); flushed before any state it relies on changes.
+class PendingBatch {
+public:
+    virtual void Flush() = 0;
+
+protected:
+    ~PendingBatch() = default;
+};
+
+// A shader program that replaces the fixed-function emulation while an effect pass is open.
+class ProgramHook {
+public:
+    // Called before each draw with the program bound, so late parameter changes reach the shader.
+    virtual void BeforeDraw() = 0;
+
+protected:
+    ~ProgramHook() = default;
+};
+
+// Vertex attribute slots shared by the emulation shader and the effect shaders.
+enum AttributeSlot {
+    kAttrPosition = 0,
+    kAttrNormal = 1,
+    kAttrDiffuse = 2,
+    kAttrSpecular = 3,
+    kAttrTex0 = 4,
+    kAttrTex1 = 5
+};
+
+// Everything an effect pass or the sprite changes, captured and put back as one.
+struct StateBlock {
+    uint32_t renderStates[static_cast<int>(RenderState::kCount)];
+    uint32_t stageStates[kMaxStages][static_cast<int>(StageState::kCount)];
+    uint32_t samplerStates[kMaxSamplers][static_cast<int>(SamplerState::kCount)];
+    GpuTexture* textures[kMaxSamplers];
+    uint32_t fvf;
 };
 
 class Device {
@@ -42,38 +103,133 @@ public:
 
     bool BeginScene();
     void EndScene();
+    // Clears the current target's viewport rectangle.
     void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
-    // Shows the back buffer in the device's window, or in another window of the same size.
+    // Shows the back buffer in the device's window, or in another window (the stereo views).
     PresentResult Present(window::Window* target = nullptr);
+
+    // Lost-device state machine.
+    CooperativeLevel TestCooperativeLevel() const;
+    // Makes a new back buffer of the window's client size and puts every state back to its default.
+    ResetResult Reset();
+    // Test hooks: lose the device; let it be reset; make the next count resets fail with the error.
+    void TestLoseDevice();
+    void TestMakeResettable();
+    void TestFailNextResets(int count, ResetResult error);
 
     void SetTransform(TransformType type, const math::Matrix& m);
     const math::Matrix& GetTransform(TransformType type) const;
+
+    void SetRenderState(RenderState state, uint32_t value);
+    void SetRenderStateF(RenderState state, float value) { SetRenderState(state, FloatBits(value)); }
+    uint32_t GetRenderState(RenderState state) const;
+    void SetTextureStageState(int stage, StageState state, uint32_t value);
+    uint32_t GetTextureStageState(int stage, StageState state) const;
+    void SetSamplerState(int sampler, SamplerState state, uint32_t value);
+    void SetSamplerStateF(int sampler, SamplerState state, float value) {
+        SetSamplerState(sampler, state, FloatBits(value));
+    }
+    uint32_t GetSamplerState(int sampler, SamplerState state) const;
+    // Null unbinds; an unbound stage reads as opaque white.
+    void SetTexture(int stage, GpuTexture* texture);
+    GpuTexture* GetTexture(int stage) const;
+
+    // One directional light is drawn: the first enabled one.
+    void SetLight(int index, const Light& light);
+    const Light& GetLight(int index) const;
+    void LightEnable(int index, bool enable);
+    void SetMaterial(const Material& material);
+    const Material& GetMaterial() const { return material_; }
+
+    void SetFvf(uint32_t fvf);
+    uint32_t GetFvf() const { return fvf_; }
+    // Draws from caller memory; stride 0 means the layout's own size.
+    void DrawUp(PrimitiveType type, int primitiveCount, const void* vertices, int stride);
+    void DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCount, const void* indices, bool indices32,
+                       const void* vertices, int stride);
+
+    std::unique_ptr<VertexBuffer> CreateVertexBuffer(size_t bytes, const void* data = nullptr);
+    std::unique_ptr<IndexBuffer> CreateIndexBuffer(size_t bytes, bool indices32, const void* data = nullptr);
+    void SetStreamSource(VertexBuffer* buffer, size_t offset, int stride);
+    void SetIndices(IndexBuffer* buffer);
+    void DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
+    void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount);
+
+    // levels 0 makes the full mip chain. Null when the size or format cannot be made.
+    std::unique_ptr<GpuTexture> CreateTexture(int width, int height, int levels, TextureFormat format,
+                                              uint32_t usage = 0);
+    std::unique_ptr<GpuTexture> CreateCubeTexture(int edge, int levels, TextureFormat format);
+    std::unique_ptr<DepthSurface> CreateDepthSurface(int width, int height);
+
+    // Render target 0: a render-target texture, or the back buffer. Setting one resets the viewport to its size.
+    void SetRenderTarget(GpuTexture* target);
+    GpuTexture* GetRenderTarget() const { return target_; }
+    void SetDepthSurface(DepthSurface* depth);
+    DepthSurface* GetDepthSurface() const { return depth_; }
+    // The default target and its depth; both are made again by Reset.
+    GpuTexture* BackBuffer() const;
+    DepthSurface* BackBufferDepth() const;
+    void SetViewport(const Viewport& viewport);
+    const Viewport& GetViewport() const { return viewport_; }
 
     int BackBufferWidth() const;
     int BackBufferHeight() const;
     // Back buffer as top-down rows of 0xAARRGGBB.
     std::vector<uint32_t> ReadBackBuffer() const;
+    // Waits until every draw issued so far is done (benchmarks, screenshots).
+    void Finish();
 
-private:
-    Device() = default;
+    // For the effect and the sprite.
+    StateBlock CaptureStates() const;
+    void ApplyStates(const StateBlock& block);
+    void SetProgramHook(unsigned program, ProgramHook* hook);
+    void SetPendingBatch(PendingBatch* batch) { pending_ = batch; }
+    PendingBatch* GetPendingBatch() const { return pending_; }
+    // Binds a texture (2D or cube) to a unit with sampler states (SamplerState::kCount values) for the next draw.
+    void BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samplerStates);
+    // Draw calls issued since creation (benchmarks).
+    uint64_t DrawCount() const { return drawCount_; }
+
+    // For the resource classes. False (with one message) on any thread but the one that made the device.
+    bool OnDeviceThread() const;
+    // Whether the texture is one of this device's and not destroyed.
+    bool IsLive(const GpuTexture* texture) const;
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
-
-// 2D sprite batch; Begin with alpha blending, draws in call order, restores state at End.
-class Sprite {
-public:
-    enum BeginFlags : uint32_t { kAlphaBlend = 1 };
-    explicit Sprite(Device& device) : device_(device) {}
-    bool Begin(uint32_t flags);
-    void End();
-    void SetTransform(const math::Matrix& m) { transform_ = m; }
-    const math::Matrix& GetTransform() const { return transform_; }
+    Impl& Internals() { return *impl_; }
+    void Forget(const GpuTexture* texture);
+    void Forget(const DepthSurface* depth);
 
 private:
-    [[maybe_unused]] Device& device_;
-    math::Matrix transform_;
-    bool begun_ = false;
+    Device();
+    void FlushPending() {
+        if (pending_)
+            pending_->Flush();
+    }
+    void ResetStates();
+    void PrepareDraw();
+    bool UseProgramForDraw();
+    struct DrawSource;
+    void Submit(PrimitiveType type, int primitiveCount, const DrawSource& source, int first, int baseVertex);
+
+    std::unique_ptr<Impl> impl_;
+    PendingBatch* pending_ = nullptr;
+    uint64_t drawCount_ = 0;
+
+    math::Matrix transforms_[5];
+    uint32_t renderStates_[static_cast<int>(RenderState::kCount)] = {};
+    uint32_t stageStates_[kMaxStages][static_cast<int>(StageState::kCount)] = {};
+    uint32_t samplerStates_[kMaxSamplers][static_cast<int>(SamplerState::kCount)] = {};
+    GpuTexture* textures_[kMaxSamplers] = {};
+    static constexpr int kMaxLights = 8;
+    Light lights_[kMaxLights];
+    bool lightOn_[kMaxLights] = {};
+    Material material_;
+    uint32_t fvf_ = 0;
+    GpuTexture* target_ = nullptr;
+    DepthSurface* depth_ = nullptr;
+    Viewport viewport_;
 };
 
 } // namespace plat::gfx
+
+#include "platform/gfx/sprite.h"

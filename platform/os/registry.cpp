@@ -136,12 +136,11 @@ RegistryRead RegistryKey::ReadDword(const char* name, uint32_t* value) const {
 bool RegistryKey::WriteDword(const char* name, uint32_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "%s%08x", kDwordPrefix, value);
-    const std::string line = key_ + "\\" + name + "=" + text;
     const int i = FindLine(name);
     if (i < 0)
-        lines_.push_back(line);
+        lines_.push_back(key_ + "\\" + name + "=" + text);
     else
-        lines_[i] = line;
+        lines_[i] = lines_[i].substr(0, lines_[i].find('=')) + "=" + text; // the stored name keeps its case
     return Save();
 }
 

@@ -22,13 +22,12 @@ size_t SkipCp932(const char* at, size_t left) {
 
 size_t SkipUtf8(const char* at, size_t left) {
     const unsigned char c = static_cast<unsigned char>(*at);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    // A broken sequence is stepped over one byte at a time.
-    for (size_t i = 1; i < len; ++i) {
-        if (i >= left || (static_cast<unsigned char>(at[i]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return len;
+    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    // A cut-off sequence counts as one bad character: its lead byte and the continuation bytes it has.
+    size_t i = 1;
+    while (i < len && i < left && (static_cast<unsigned char>(at[i]) & 0xC0) == 0x80)
+        ++i;
+    return i;
 }
 
 std::string Convert(const char* to, const char* from, const std::string& in, const char* replacement,

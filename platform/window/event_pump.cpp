@@ -2,6 +2,7 @@
 #include "platform/window/event_pump.h"
 
 #include "platform/os/text.h"
+#include "platform/window/ime.h"
 #include "platform/window/key_map.h"
 #include "platform/window/replay.h"
 #include "platform/window/window.h"
@@ -134,6 +135,12 @@ void OnText(const SDL_TextInputEvent& text) {
         Post(w, kMsgChar, c, kRepeatCountOne);
 }
 
+// The game reads the composition when a key goes down, so a change is announced as a key the input method took.
+void OnEditing(uint32_t windowId, const char* utf8, int cursorChars) {
+    if (OnCompositionChanged(windowId, utf8, cursorChars))
+        Post(TargetWindow(windowId), kMsgKeyDown, vk::kProcessKey, kRepeatCountOne);
+}
+
 void ReleaseAllKeys() {
     for (uint8_t& k : State().keys)
         k &= static_cast<uint8_t>(~kKeyDownBit);
@@ -237,8 +244,11 @@ void PollSdl() {
     if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         FeedEvent(e);
+        if (e.type == SDL_TEXTEDITING_EXT)
+            SDL_free(e.editExt.text);
+    }
 }
 
 } // namespace
@@ -302,6 +312,12 @@ void FeedEvent(const SDL_Event& event) {
         break;
     case SDL_TEXTINPUT:
         OnText(event.text);
+        break;
+    case SDL_TEXTEDITING:
+        OnEditing(event.edit.windowID, event.edit.text, event.edit.start);
+        break;
+    case SDL_TEXTEDITING_EXT:
+        OnEditing(event.editExt.windowID, event.editExt.text, event.editExt.start);
         break;
     case SDL_WINDOWEVENT:
         OnWindowEvent(event.window);

@@ -21,9 +21,10 @@ void Borders(SDL_Window* w, int* left, int* right, int* top, int* bottom) {
         *left = *right = *top = *bottom = 0;
 }
 
+// Never destroyed: a window may outlive every other static (the application object holds its windows).
 std::vector<Window*>& LiveWindows() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>();
+    return *windows;
 }
 
 bool EnsureVideo() {

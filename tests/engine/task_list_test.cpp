@@ -115,6 +115,53 @@ TEST_F(TaskListTest, CreateAtAndInsertAfter) {
     EXPECT_EQ(list.InsertAfter(list.tail, &loose), 0);
 }
 
+TEST_F(TaskListTest, UnlinkHandsTheElementOverWithoutDeletingIt) {
+    Make(1, 1);
+    Item* b = Make(2, 2);
+    Item* c = Make(3, 3);
+    EXPECT_EQ(list.Unlink(b), c);
+    EXPECT_EQ(Item::deleted, 0);
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list.Unlink(list.head), list.First());
+    EXPECT_EQ(list.Unlink(list.tail), nullptr);
+    EXPECT_EQ(list.Count(), 2);
+    delete b;
+}
+
+struct Special : Item {
+    static int deletedSpecial;
+    ~Special() override { ++deletedSpecial; }
+};
+int Special::deletedSpecial = 0;
+
+TEST_F(TaskListTest, DerivedElementsKeepTheKeyRulesAndDieThroughTheirDestructor) {
+    Special::deletedSpecial = 0;
+    Make(4, 1);
+    Special* after = list.CreateOf<Special>(4);
+    Special* before = list.CreateBeforeOf<Special>(4);
+    Special* low = list.CreateOf<Special>(0);
+    after->tag = 2;
+    before->tag = 0;
+    low->tag = -1;
+    EXPECT_EQ(low->key, 1u);
+    EXPECT_EQ(Tags(list), (std::vector<int>{-1, 0, 1, 2}));
+    list.RemoveKey(4);
+    EXPECT_EQ(Special::deletedSpecial, 2);
+    EXPECT_EQ(Item::deleted, 3);
+}
+
+TEST_F(TaskListTest, EraseWhileWalkingVisitsEveryElementOnce) {
+    for (int i = 0; i < 6; ++i)
+        Make(10, i);
+    std::vector<int> visited;
+    for (Item* e = list.First(); !list.IsEnd(e);) {
+        visited.push_back(e->tag);
+        e = e->tag % 2 == 0 ? list.Erase(e) : e->next;
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 3, 5}));
+}
+
 TEST_F(TaskListTest, ClearRemovesSentinelsAndResetRestores) {
     Make(2, 1);
     list.Clear();

@@ -1,0 +1,69 @@
+// One hidden window and device shared by the drawing tests, with pixel helpers and the matrices they need.
+#pragma once
+
+#include "platform/gfx/device.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace gfxtest {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+struct Shared {
+    std::unique_ptr<plat::window::Window> window;
+    std::unique_ptr<plat::gfx::Device> device;
+};
+
+Shared& GetShared();
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Shared& s = GetShared();
+        ASSERT_TRUE(s.device) << "no OpenGL 4.5 device";
+        device = s.device.get();
+        ASSERT_EQ(device->Reset(), plat::gfx::ResetResult::kOk);
+        device->SetRenderState(plat::gfx::RenderState::kLighting, 0);
+        // The game's default: alpha from texture x diffuse.
+        device->SetTextureStageState(0, plat::gfx::StageState::kAlphaOp, plat::gfx::kOpModulate);
+        device->SetTextureStageState(0, plat::gfx::StageState::kAlphaArg2, plat::gfx::kArgDiffuse);
+    }
+    uint32_t Pixel(int x, int y) const { return device->ReadBackBuffer()[static_cast<size_t>(y) * kWidth + x]; }
+
+    plat::gfx::Device* device = nullptr;
+};
+
+inline int Channel(uint32_t argb, int shift) {
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
+
+// Left-handed perspective with a vertical field of view, depth 0..1.
+inline plat::math::Matrix PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
+    plat::math::Matrix m;
+    const float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
+    m.m[0][0] = xs;
+    m.m[1][1] = ys;
+    m.m[2][2] = zf / (zf - zn);
+    m.m[2][3] = 1;
+    m.m[3][2] = -zn * zf / (zf - zn);
+    m.m[3][3] = 0;
+    return m;
+}
+
+inline plat::math::Matrix Translation(float x, float y, float z) {
+    plat::math::Matrix m;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+} // namespace gfxtest
+
+#define EXPECT_CHANNEL_NEAR(argb, shift, expected, tol) EXPECT_NEAR(gfxtest::Channel(argb, shift), expected, tol)

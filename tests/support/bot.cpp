@@ -175,35 +175,23 @@ void Bot::Close() {
     game.Disconnect();
 }
 
-bool Bot::Wait(const std::function<bool(const ServerEvent&)>& pred, ServerEvent* out, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-        for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
-            if (pred(*it)) {
-                if (out)
-                    *out = std::move(*it);
-                inbox_.erase(it);
-                return true;
-            }
-        }
-        if (arrived_.wait_until(hold, deadline) == std::cv_status::timeout) {
-            // One last look: a message may have come with the time-out.
-            hold.unlock();
-            Drain(lobby, false);
-            Drain(game, true);
-            hold.lock();
-            for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
-                if (pred(*it)) {
-                    if (out)
-                        *out = std::move(*it);
-                    inbox_.erase(it);
-                    return true;
-                }
-            }
-            return false;
+bool Bot::TakeFirstLocked(const std::function<bool(const ServerEvent&)>& pred, ServerEvent* out) {
+    for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
+        if (pred(*it)) {
+            if (out)
+                *out = std::move(*it);
+            inbox_.erase(it);
+            return true;
         }
     }
+    return false;
+}
+
+bool Bot::Wait(const std::function<bool(const ServerEvent&)>& pred, ServerEvent* out, int timeoutMs) {
+    // Only the connections' event threads drain them, so messages of one connection keep their order.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> hold(lock_);
+    return arrived_.wait_until(hold, deadline, [&] { return TakeFirstLocked(pred, out); });
 }
 
 bool Bot::WaitType(int type, ServerEvent* out, int timeoutMs) {
@@ -227,16 +215,15 @@ std::vector<ServerEvent> Bot::TakeAll(int type) {
 bool Bot::TakeCount(int type, size_t n, std::vector<ServerEvent>* out, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
+    const bool enough = arrived_.wait_until(hold, deadline, [&] {
         size_t have = 0;
         for (const ServerEvent& e : inbox_)
             have += e.type == type;
-        if (have >= n)
-            break;
-        if (arrived_.wait_until(hold, deadline) == std::cv_status::timeout)
-            return false;
-    }
+        return have >= n;
+    });
     hold.unlock();
+    if (!enough)
+        return false;
     *out = TakeAll(type);
     return true;
 }

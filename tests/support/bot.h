@@ -78,6 +78,8 @@ public:
 private:
     static void OnConnectionEvent(int32_t userData, int event, const ConnectionEventDetails* details);
     void Drain(Connection& c, bool fromGame);
+    // With lock_ held: takes the first inbox message matching pred.
+    bool TakeFirstLocked(const std::function<bool(const ServerEvent&)>& pred, ServerEvent* out);
     bool ConnectOne(Connection& c, int port, bool fromGame, int timeoutMs);
 
     std::string host_;

@@ -1,6 +1,7 @@
 // The room's dispatch, its senders, the leave of a player and the shared helpers of the handlers.
 #include "server/room.h"
 
+#include "client/frontend/client_messages.h"
 #include "server/room_listener.h"
 #include "server/room_texts.h"
 #include "server/server_app.h"
@@ -28,40 +29,40 @@ void Room::DispatchLobby(int type, const uint8_t* bytes, int n, ClientEntry* ent
     if (!entry || entry->socket == -1)
         return;
     switch (type) {
-    case 0:
+    case kMsgLogin:
         OnLogin(bytes, n, entry);
         break;
-    case 1:
+    case kMsgLoginInfo:
         OnLoginInfo(bytes, n, entry);
         break;
-    case 2:
+    case kMsgRoomSettings:
         OnRoomSettings(bytes, n, entry);
         break;
-    case 3:
+    case kMsgRobotSnapshot:
         OnRobotSnapshot(bytes, n, entry);
         break;
-    case 4:
+    case kMsgHostSync:
         OnHostSync(bytes, n, entry);
         break;
-    case 5:
+    case kMsgSyncEnd:
         OnSyncEnd(entry);
         break;
-    case 6:
+    case kMsgGameStart:
         OnGameStart(bytes, n, entry);
         break;
-    case 7:
+    case kMsgGameEnd:
         OnGameEnd(entry);
         break;
-    case 8:
+    case kMsgBattleStart:
         OnBattleStart(entry);
         break;
-    case 14:
+    case kMsgVoiceData:
         OnVoiceData(bytes, n, entry);
         break;
-    case 15:
+    case kMsgVoicePlay:
         OnVoicePlay(bytes, n, entry);
         break;
-    case 17:
+    case kMsgCommand:
         OnCommand(bytes, n, entry);
         break;
     default:
@@ -73,22 +74,22 @@ void Room::DispatchGame(int type, const uint8_t* bytes, int n, ClientEntry* entr
     if (!entry || entry->socket == -1)
         return;
     switch (type) {
-    case 9:
+    case kMsgFps:
         OnFps(bytes, n, entry);
         break;
-    case 10:
+    case kMsgPing:
         SendPingReply(game_, entry);
         break;
-    case 11:
+    case kMsgRoomInfoRequest:
         OnRoomInfoRequest(entry);
         break;
-    case 12:
+    case kMsgKeyData:
         OnKeyData(bytes, n, entry);
         break;
-    case 13:
+    case kMsgChat:
         OnChat(bytes, n, entry);
         break;
-    case 16:
+    case kMsgHello:
         OnHello(bytes, n, entry);
         break;
     default:

@@ -40,9 +40,18 @@ TEST(RoomBattle, WaitsForEveryOccupiedSlotAndGivesEveryHumanTheSameSeed) {
     FakeRoom r;
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(r.Join(i, "p"), i);
+    r.Clear();
     r.Ready(0);
+    // Every online player sees the readiness change.
+    for (int e = 0; e < 3; ++e) {
+        const auto info = r.lobby.To(e, kMsgPlayerInfo);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(As<MsgPlayerInfo>(info[0]).slot, 0);
+        EXPECT_EQ(As<MsgPlayerInfo>(info[0]).ready, 1);
+    }
     r.Ready(1);
     r.Ready(1, 0);
+    EXPECT_EQ(As<MsgPlayerInfo>(r.lobby.To(2, kMsgPlayerInfo).back()).ready, 0);
     r.Ready(2);
     EXPECT_EQ(r.app->battleRunning, 0);
     EXPECT_EQ(r.lobby.CountOfType(kMsgBattleBegin), 0);

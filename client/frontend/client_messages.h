@@ -30,7 +30,8 @@ enum ClientMessageType : uint8_t {
     kMsgCommand = 17,
 };
 
-constexpr int32_t kClientVersion = 1028;
+// The client version a login carries; the room refuses any other.
+constexpr int32_t kLoginVersion = 1028;
 constexpr int32_t kRandomRobot = 999;
 constexpr int32_t kSpectatorTeam = 100;
 constexpr int kWireNameSize = 24;

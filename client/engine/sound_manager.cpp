@@ -40,9 +40,26 @@ void SetSoundErrorSinkForTesting(SoundErrorSink sink) {
     ErrorSink() = sink;
 }
 
+namespace {
+const SoundManager* g_processManager = nullptr;
+bool g_managerDestroyed = false;
+} // namespace
+
 SoundManager& GetSoundManager() {
     static SoundManager manager;
+    static const bool registered = (g_processManager = &manager, true);
+    (void)registered;
     return manager;
+}
+
+bool SoundManagerAlive() {
+    return !g_managerDestroyed;
+}
+
+SoundManager::~SoundManager() {
+    Release();
+    if (this == g_processManager)
+        g_managerDestroyed = true;
 }
 
 int SoundManager::Init(plat::window::Window* ownerWindow) {

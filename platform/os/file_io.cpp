@@ -11,8 +11,6 @@
 
 namespace plat::os {
 
-namespace {
-
 bool IsValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
@@ -49,6 +47,8 @@ bool IsValidUtf8(std::string_view s) {
     }
     return true;
 }
+
+namespace {
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

@@ -11,6 +11,8 @@ namespace plat::os {
 // a component missing in its exact case is matched ignoring ASCII case in its folder (the smallest name wins
 // when several match). An unmatched path comes back mapped but otherwise unchanged, so opening it fails.
 std::string HostPath(std::string_view gamePath);
+// True for well-formed UTF-8; HostPath takes any other name as CP932.
+bool IsValidUtf8(std::string_view text);
 
 // One open file for reading. Only existing regular files open; others share the file freely.
 class InputFile {

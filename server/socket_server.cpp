@@ -96,7 +96,7 @@ int SocketServer::OnSocketEvent(ServerWindow*, int message, int socket, uint32_t
 ClientEntry* SocketServer::FreeEntry() {
     for (ClientEntry& e : entries_) {
         if (e.socket == -1)
-            return &e;
+            return e.serial == message->tagSerial ? &e : nullptr;
     }
     return nullptr;
 }
@@ -131,6 +131,7 @@ void SocketServer::HandleAccept() {
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
     e->socket = s;
+    ++e->serial;
     Report(kServerConnected, {s, &e->address, e->index, 0}, e);
 }
 
@@ -183,10 +184,13 @@ int SocketServer::Receive(ClientEntry* e) {
     }
     std::lock_guard<std::mutex> entryHold(e->lock);
     std::lock_guard<std::mutex> queueHold(receivedLock_);
+    ReceivedMessage* last = received_.tail;
     // A bad length or bytes that could not be kept break the stream for good.
-    if (e->queue.AppendAndCut(scratch_.data(), n, &received_, e) != 0)
-        return -3;
-    return n;
+    const int cut = e->queue.AppendAndCut(scratch_.data(), n, &received_, e);
+    for (ReceivedMessage* m = last ? static_cast<ReceivedMessage*>(last->next) : received_.head; m;
+         m = static_cast<ReceivedMessage*>(m->next))
+        m->tagSerial = e->serial;
+    return cut != 0 ? -3 : n;
 }
 
 ClientEntry* SocketServer::FindEntry(int socket) {
@@ -194,7 +198,7 @@ ClientEntry* SocketServer::FindEntry(int socket) {
         return nullptr;
     for (ClientEntry& e : entries_) {
         if (e.socket == socket)
-            return &e;
+            return e.serial == message->tagSerial ? &e : nullptr;
     }
     return nullptr;
 }
@@ -204,7 +208,7 @@ ClientEntry* SocketServer::EntryOf(const ReceivedMessage* message) {
         return nullptr;
     for (ClientEntry& e : entries_) {
         if (&e == message->tag)
-            return &e;
+            return e.serial == message->tagSerial ? &e : nullptr;
     }
     return nullptr;
 }

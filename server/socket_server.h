@@ -66,6 +66,9 @@ struct ClientEntry {
     plat::net::SocketAddress address = {};
     std::mutex lock;
     int32_t closeError = 0;
+    // Counts the connections this entry has held; received messages carry it so that frames of a closed
+    // connection are never taken for those of the next one in the same entry.
+    uint32_t serial = 0;
 };
 
 // A socket notification as the worker makes it from one wait on the sockets.

@@ -66,7 +66,7 @@ protected:
                            code == kServerConnected ? d->entryIndex : (e ? e->index : -1)});
         if (code == kServerConnected && e && replyOnAccept_)
             sendResults_.push_back(servers_[server]->SendTo(e, reply_.data(), int(reply_.size())));
-        if (code == kServerData) {
+        if (code == kServerData && drainOnData_) {
             while (ReceivedMessage* m = servers_[server]->PopReceived()) {
                 ClientEntry* from = servers_[server]->EntryOf(m);
                 frames_.push_back(
@@ -140,6 +140,7 @@ protected:
     std::vector<RecordedFrame> frames_;
     std::vector<int> sendResults_;
     bool replyOnAccept_ = false;
+    bool drainOnData_ = true;
     std::vector<uint8_t> reply_ = {42, 'h', 'i'};
     std::function<void()> work_;
     Clients clients_;
@@ -204,6 +205,42 @@ TEST_F(SocketServerTest, BadLengthsCloseOnlyTheirOwnConnection) {
         ++frames;
         EXPECT_TRUE(OpenAndQuiet(good));
     }
+}
+
+TEST_F(SocketServerTest, FramesOfAClosedConnectionAreNeverTakenForTheNextOneInItsEntry) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        drainOnData_ = false;
+    }
+    // A good frame and a broken one in one write: the good one is cut, then the connection is closed.
+    const Socket first = clients_.Add(ConnectAccepted(1));
+    const int entry = LastConnectedIndex(1);
+    std::vector<uint8_t> bytes = nettest::LengthWord(7);
+    bytes.insert(bytes.end(), {9, 1, 2});
+    const std::vector<uint8_t> broken = nettest::LengthWord(4);
+    bytes.insert(bytes.end(), broken.begin(), broken.end());
+    ASSERT_TRUE(nettest::WriteAll(first, bytes.data(), int(bytes.size())));
+    EXPECT_TRUE(WaitClosed(first));
+    ASSERT_TRUE(WaitFor([&] { return Count(1, kServerClosed, entry) == 1; }));
+    // The newcomer gets the same entry while the old frame still waits in the received queue.
+    const Socket second = clients_.Add(ConnectAccepted(1));
+    ASSERT_EQ(LastConnectedIndex(1), entry);
+    ASSERT_TRUE(SendFrame(second, {8, 5}));
+    std::vector<std::pair<int, std::vector<uint8_t>>> drained;
+    ASSERT_TRUE(WaitFor([&] {
+        OnWorker([&] {
+            while (ReceivedMessage* m = servers_[1]->PopReceived()) {
+                ClientEntry* from = servers_[1]->EntryOf(m);
+                drained.push_back({from ? from->index : -1, {m->payload, m->payload + m->payloadSize}});
+                delete m;
+            }
+        });
+        return drained.size() == 2;
+    }));
+    EXPECT_EQ(drained[0].first, -1);
+    EXPECT_EQ(drained[0].second, (std::vector<uint8_t>{9, 1, 2}));
+    EXPECT_EQ(drained[1].first, entry);
+    EXPECT_EQ(drained[1].second, (std::vector<uint8_t>{8, 5}));
 }
 
 TEST_F(SocketServerTest, FullTableClosesTheNewcomerAndAcceptsAgainAfterALeave) {

@@ -35,6 +35,8 @@ public:
     uint8_t* payload = nullptr;
     // 0 (null) on the client; the server's connection entry the message came from.
     void* tag = nullptr;
+    // Which use of the tag's entry it came from: entries are reused, so the holder tells old messages apart.
+    uint32_t tagSerial = 0;
 };
 
 class ReceiveQueue : public MessageQueue<ReceivedMessage> {

@@ -96,7 +96,7 @@ int SocketServer::OnSocketEvent(ServerWindow*, int message, int socket, uint32_t
 ClientEntry* SocketServer::FreeEntry() {
     for (ClientEntry& e : entries_) {
         if (e.socket == -1)
-            return e.serial == message->tagSerial ? &e : nullptr;
+            return &e;
     }
     return nullptr;
 }
@@ -198,7 +198,7 @@ ClientEntry* SocketServer::FindEntry(int socket) {
         return nullptr;
     for (ClientEntry& e : entries_) {
         if (e.socket == socket)
-            return e.serial == message->tagSerial ? &e : nullptr;
+            return &e;
     }
     return nullptr;
 }

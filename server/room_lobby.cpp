@@ -35,7 +35,7 @@ void Room::OnLogin(const uint8_t* bytes, int n, ClientEntry* entry) {
         Log(RoomText(kTextSecondLoginIgnored), entry->index);
         return;
     }
-    if (msg.version != kLoginVersion) {
+    if (msg.version != kClientVersion) {
         SendLoginRefused(entry->index, kRefusedVersion, lobby_, entry);
         Log(RoomText(kTextVersionRefused));
         return;

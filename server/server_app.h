@@ -2,6 +2,7 @@
 // their events to the room.
 #pragma once
 
+#include "client/engine/version.h"
 #include "server/room_settings.h"
 #include "server/socket_server.h"
 
@@ -13,7 +14,7 @@ class RoomHandler;
 constexpr int kLobbyPortBase = 2123;
 constexpr int kGamePortBase = 3123;
 constexpr int kMaxRoomMessage = 200;
-constexpr double kServerVersion = 1.028;
+constexpr double kServerVersion = kClientVersion / 1000.0;
 
 class ServerApp {
 public:

@@ -9,6 +9,7 @@
 #include "client/engine/player_entry.h"
 #include "client/engine/session_connection.h"
 #include "client/engine/text_input.h"
+#include "client/engine/version.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,6 @@ constexpr int kStartDirectorySize = 256;
 constexpr int kActionCount = 10;
 constexpr int kKeyCodeCount = 12;
 constexpr int kBattleRobotSlots = 4;
-constexpr int kClientVersion = 1028;
 // What a window of a missing or sizeless Config.ini gets instead of an empty client area.
 constexpr int kFallbackWidth = 640;
 constexpr int kFallbackHeight = 480;

@@ -2,6 +2,8 @@
 // travels as one frame; the server reads the same layouts.
 #pragma once
 
+#include "client/engine/version.h"
+
 #include "client/engine/control_input.h"
 #include "client/frontend/room_settings.h"
 
@@ -30,8 +32,6 @@ enum ClientMessageType : uint8_t {
     kMsgCommand = 17,
 };
 
-// The client version a login carries; the room refuses any other.
-constexpr int32_t kLoginVersion = 1028;
 constexpr int32_t kRandomRobot = 999;
 constexpr int32_t kSpectatorTeam = 100;
 constexpr int kWireNameSize = 24;

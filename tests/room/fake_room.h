@@ -105,7 +105,7 @@ template <class Msg> std::vector<uint8_t> Body(const Msg& msg) {
     return std::vector<uint8_t>(p + 1, p + sizeof msg);
 }
 
-inline std::vector<uint8_t> LoginBody(const char* name, int32_t robot = 3, int32_t version = kLoginVersion) {
+inline std::vector<uint8_t> LoginBody(const char* name, int32_t robot = 3, int32_t version = kClientVersion) {
     MsgLogin m = {};
     std::strncpy(m.name, name, sizeof m.name - 1);
     m.robot = robot;

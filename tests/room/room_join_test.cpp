@@ -22,7 +22,7 @@ TEST(RoomLogin, RefusedByVersionOrFullRoom) {
     const Case cases[] = {
         {0, 1027, kRefusedVersion, "バージョンが違いがログイン\r\n"},
         {10, 1027, kRefusedVersion, "バージョンが違いがログイン\r\n"},
-        {10, kLoginVersion, kRefusedRoomFull, "■■■ コネクトしたが、満員なのでキャンセルしました ■■■\r\n"},
+        {10, kClientVersion, kRefusedRoomFull, "■■■ コネクトしたが、満員なのでキャンセルしました ■■■\r\n"},
     };
     for (const Case& c : cases) {
         FakeRoom r;

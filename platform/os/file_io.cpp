@@ -1,135 +1,14 @@
-// Data paths come from Windows (CP932, '\', any letter case); this maps them onto the host's file system.
+// A plain read handle on files named by the game's data.
 #include "platform/os/file_io.h"
 
-#include "platform/os/text.h"
+#include "platform/os/paths.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat::os {
-
-namespace {
-
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        uint32_t min = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size())
-            return false;
-        uint32_t cp = c & (0x3F >> extra);
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF)
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// The folder's entry equal to name ignoring ASCII case; the byte-wise smallest of several, so the pick does not
-// depend on directory order. Empty when none.
-std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return {};
-    std::string best;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view candidate = entry->d_name;
-        if (EqualIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
-            best = candidate;
-    }
-    ::closedir(dir);
-    return best;
-}
-
-std::string ResolveCase(const std::string& path) {
-    std::string resolved;
-    size_t start = 0;
-    if (!path.empty() && path[0] == '/') {
-        resolved = "/";
-        start = 1;
-    }
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string_view part = std::string_view(path).substr(start, end - start);
-        const bool last = end == path.size();
-        if (!part.empty()) {
-            std::string next = resolved + std::string(part);
-            if (part != "." && part != ".." && !Exists(next)) {
-                const std::string match = FindIgnoringCase(resolved, part);
-                if (match.empty())
-                    return path;
-                next = resolved + match;
-            }
-            resolved = std::move(next);
-        }
-        if (last)
-            break;
-        if (!resolved.empty() && resolved.back() != '/')
-            resolved += '/';
-        start = end + 1;
-    }
-    return resolved;
-}
-
-} // namespace
-
-std::string HostPath(std::string_view gamePath) {
-    std::string path = IsValidUtf8(gamePath) ? std::string(gamePath) : Cp932ToUtf8(std::string(gamePath));
-    // After the conversion a 0x5C byte can only be a path separator, never the second byte of a character.
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    if (path.empty() || Exists(path))
-        return path;
-    return ResolveCase(path);
-}
 
 bool InputFile::Open(std::string_view gamePath) {
     Close();

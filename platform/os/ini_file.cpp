@@ -150,7 +150,7 @@ ParsedLine ParseLine(std::string_view line) {
 enum class FileState { kRead, kMissing, kUnreadable };
 
 FileState ReadWholeFile(const char* path, std::string* text) {
-    FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
+    FILE* f = std::fopen(HostPath(path ? path : "").c_str(), "rb");
     if (!f)
         return errno == ENOENT || errno == ENOTDIR ? FileState::kMissing : FileState::kUnreadable;
     char buf[4096];
@@ -172,7 +172,7 @@ bool WriteTo(const std::string& path, const std::string& text) {
 
 // Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind.
 bool WriteWholeFile(const char* gamePath, const std::string& text) {
-    const std::string path = ResolvePath(gamePath);
+    const std::string path = HostPath(gamePath ? gamePath : "");
     const std::string temp = path + ".new";
     if (WriteTo(temp, text) && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;

@@ -1,8 +1,6 @@
 // A plain read handle on files named by the game's data.
 #include "platform/os/file_io.h"
 
-#include "platform/os/paths.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,7 @@
-// Reading files named by the game's data through a plain read handle; names are mapped by HostPath (paths.h).
+// Reading files named by the game's data through a plain read handle; names are mapped by HostPath.
 #pragma once
+
+#include "platform/os/paths.h"
 
 #include <cstdint>
 #include <string>

@@ -198,10 +198,7 @@ using gfxtest::kWidth;
 
 // Orthographic view along +z: x and y in -2..2 fill the target, depth 0 at z = 0 and 1 at z = 10.
 plat::math::Matrix OrthoAlongZ() {
-    plat::math::Matrix m;
-    m.m[0][0] = m.m[1][1] = 0.5f;
-    m.m[2][2] = 0.1f;
-    return m;
+    return plat::math::MatrixOrthoLH(4, 4, 0, 10);
 }
 
 void DrawQuadAt(Device& d, float x0, float x1, float z) {

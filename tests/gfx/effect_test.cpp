@@ -79,6 +79,13 @@ TEST_F(DeviceTest, BrokenEffectsComeBackWithTheirLog) {
     EXPECT_NE(log.find("cannot open"), std::string::npos);
 }
 
+TEST_F(DeviceTest, EffectFileIsFoundByItsWindowsName) {
+    const char* dir = std::getenv("GAME_DIR");
+    ASSERT_NE(dir, nullptr);
+    std::string log;
+    EXPECT_TRUE(Effect::Load(*device, std::string(dir) + "\\DATA\\hlsl.FX", &log)) << log;
+}
+
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
 };

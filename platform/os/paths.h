@@ -17,8 +17,6 @@ bool GetCurrentDirectory(char* buf, size_t size);
 // wins when several match, so the pick never depends on folder order). From the first component that matches
 // nothing on, the rest is kept as written: opening it fails, and creating it makes the file in the folder found.
 std::string HostPath(std::string_view gamePath);
-// True for well-formed UTF-8; HostPath takes any other name as CP932.
-bool IsValidUtf8(std::string_view text);
 
 bool IsDirectory(const char* path);
 bool FileExists(const char* path);

@@ -54,25 +54,6 @@ TEST_F(PathsTest, Cp932NamesBecomeUtf8AndTheirSecondByteIsNoSeparator) {
     EXPECT_EQ(HostPath(dir_ / "\xC3\xA9.txt"), dir_ / "\xC3\xA9.txt");
 }
 
-TEST(Utf8CheckTest, TellsUtf8FromCp932AndBrokenSequences) {
-    const struct {
-        std::string text;
-        bool valid;
-    } cases[] = {
-        {"", true},
-        {"robo/KD-05", true},
-        {"\xE3\x82\xBD\xE3\x83\xBC\xE3\x83\x89", true}, // "ソード"
-        {"\xF0\x9F\x98\x80", true},
-        {"\x83\x5C\x81\x5B\x83\x68", false}, // "ソード" in CP932
-        {"\xE3\x82", false},                 // cut short
-        {"\xC0\xAF", false},                 // overlong '/'
-        {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
-        {"\x80", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(plat::os::IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
-}
-
 TEST_F(PathsTest, SeveralCaseMatchesPickTheSmallestNameWhateverTheFolderOrder) {
     // Made in different orders in two folders, so folder order cannot decide.
     for (const char* name : {"score.DAT", "Score.dat", "SCORE.dat"})

@@ -71,6 +71,8 @@ int GraphicsManager::Init(plat::window::Window* window, int width, int height, b
 }
 
 void GraphicsManager::Release() {
+    if (device)
+        textureManager.ReleaseAll();
     savedBackBuffer = nullptr;
     savedDepth = nullptr;
     effect.reset();

@@ -2,6 +2,7 @@
 // default target and the device-lost recovery with its callback tables.
 #pragma once
 
+#include "client/engine/texture_manager.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/font.h"
@@ -81,6 +82,8 @@ public:
     int deviceLost = 0;
     DeviceCallback lostCallbacks[kDeviceCallbackSlots] = {};
     DeviceCallback resetCallbacks[kDeviceCallbackSlots] = {};
+
+    TextureManager textureManager;
 
     int paramW = plat::gfx::kNoHandle, paramP = plat::gfx::kNoHandle, paramWVP = plat::gfx::kNoHandle,
         paramWV = plat::gfx::kNoHandle, paramLightDir = plat::gfx::kNoHandle, paramAmbient = plat::gfx::kNoHandle,

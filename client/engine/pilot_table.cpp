@@ -1,6 +1,7 @@
-// Listing of the pilot folders at start-up.
+// Listing of the pilot folders at start-up and the select entries of the sets.
 #include "client/engine/pilot_table.h"
 
+#include "client/frontend/pilot_data.h"
 #include "platform/os/paths.h"
 
 #include <cstdio>
@@ -24,4 +25,23 @@ void PilotTable::ScanFolders(const char* directory) {
         }
         ++count;
     }
+}
+
+PilotTable::~PilotTable() {
+    for (int i = 0; i < kPilotResourceSets; ++i)
+        sets[i].Reset();
+}
+
+void PilotTable::LoadSelectEntries() {
+    for (int i = 0; i < count && i < kPilotResourceSets; ++i) {
+        LoadPilotSelectEntry(&sets[i], folder[i]);
+        sets[i].folderIndex = i;
+    }
+}
+
+int32_t PilotTable::PickPilot(uint32_t draw) const {
+    if (count <= 0)
+        return -1;
+    const uint32_t span = static_cast<uint32_t>(count) * 100u;
+    return static_cast<int32_t>((draw % span) / 100u);
 }

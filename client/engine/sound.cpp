@@ -47,7 +47,7 @@ std::vector<uint8_t> OggWaveImage(const plat::audio::DecodedOgg& ogg) {
 }
 
 bool SoundAvailable() {
-    return GetSoundManager().device != nullptr;
+    return SoundManagerAlive() && GetSoundManager().device != nullptr;
 }
 
 } // namespace
@@ -195,6 +195,8 @@ SoundBuffer* Sound::Play3DIfIdle(float x, float y, float z, int32_t category, in
 }
 
 void Sound::SetDistances(float minimum, float maximum) {
+    if (!SoundManagerAlive())
+        return;
     SoundManager& manager = GetSoundManager();
     if (!manager.device)
         return;

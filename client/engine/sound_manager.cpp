@@ -27,9 +27,26 @@ void ReportBadSoundFile(const char* fileName, const std::string& why) {
     std::fprintf(stderr, "sound: %s: %s\n", plat::os::Cp932ToUtf8(fileName ? fileName : "").c_str(), why.c_str());
 }
 
+namespace {
+const SoundManager* g_processManager = nullptr;
+bool g_managerDestroyed = false;
+} // namespace
+
 SoundManager& GetSoundManager() {
     static SoundManager manager;
+    static const bool registered = (g_processManager = &manager, true);
+    (void)registered;
     return manager;
+}
+
+bool SoundManagerAlive() {
+    return !g_managerDestroyed;
+}
+
+SoundManager::~SoundManager() {
+    Release();
+    if (this == g_processManager)
+        g_managerDestroyed = true;
 }
 
 int SoundManager::Init(plat::window::Window* ownerWindow) {

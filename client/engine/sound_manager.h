@@ -16,7 +16,7 @@ class Window;
 class SoundManager {
 public:
     SoundManager() = default;
-    ~SoundManager() { Release(); }
+    ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
@@ -46,6 +46,9 @@ public:
 };
 
 SoundManager& GetSoundManager();
+// False once the process-wide manager was destroyed at exit: sounds still held by later statics (the pilots' voices
+// in App) must not reach it then.
+bool SoundManagerAlive();
 
 // Failure texts of sound in a message box, caption "DirectSoundエラー".
 void ShowSoundError(plat::window::Window* owner, const std::string& textCp932);

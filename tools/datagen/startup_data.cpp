@@ -1,5 +1,5 @@
 // The start folder's skeleton: Config.ini with a playable windowed default, the data folders the client lists
-// at start-up (a few empty pilot folders among them) and the window icon.
+// at start-up and the window icon (the pilot folders themselves come from the pilot writer).
 #include "platform/os/text.h"
 #include "tools/datagen/data_writer.h"
 
@@ -57,7 +57,6 @@ const char* const kConfigLines[] = {
 };
 
 const char* const kFolders[] = {"robo", "map", "pilot", "data"};
-const char* const kEmptyPilotFolders[] = {"pilot/Aoi", "pilot/Kaede", "pilot/Ren"};
 
 bool WriteConfig(const std::string& dir) {
     std::string text;
@@ -69,8 +68,6 @@ bool WriteConfig(const std::string& dir) {
 bool MakeFolders(const std::string& dir) {
     std::error_code ec;
     for (const char* f : kFolders)
-        std::filesystem::create_directories(dir + "/" + f, ec);
-    for (const char* f : kEmptyPilotFolders)
         std::filesystem::create_directories(dir + "/" + f, ec);
     if (ec)
         std::fprintf(stderr, "datagen: cannot create the start folders: %s\n", ec.message().c_str());

@@ -42,6 +42,17 @@ enum MeshOptimize : uint32_t {
     kOptimizeStripReorder = 0x08000000,
 };
 
+// Weld flags. Weld all: vertices at the same position become one whatever their other components. Partial
+// matches: each component within its epsilon of the first vertex at that position takes that vertex's value,
+// and vertices that then match in full are welded, unless do-not-remove keeps every vertex (indices stay).
+// Do-not-split only concerns a cache optimisation and changes nothing here.
+enum MeshWeld : uint32_t {
+    kWeldAll = 0x1,
+    kWeldPartialMatches = 0x2,
+    kWeldDoNotRemoveVertices = 0x4,
+    kWeldDoNotSplit = 0x8,
+};
+
 // Clean types are accepted as flags; every clean removes faces that repeat a vertex.
 struct WeldEpsilons {
     float position = 0;

@@ -129,10 +129,14 @@ void ComputeAdjacency(const MeshGeometry& g, float epsilon, uint32_t* out) {
 }
 
 void Mesh::FillAdjacency(float epsilon) {
-    if (adjacency && adjacency->size() >= size_t(mesh->FaceCount()) * 3)
-        ComputeAdjacency(*mesh, epsilon, adjacency->data());
-    else
+    const size_t used = size_t(mesh->FaceCount()) * 3;
+    if (!adjacency || adjacency->size() < used) {
         adjacency.reset();
+        return;
+    }
+    // Entries past the faces that remain would still name faces that are gone.
+    std::fill(adjacency->begin() + std::ptrdiff_t(used), adjacency->end(), kNoFace);
+    ComputeAdjacency(*mesh, epsilon, adjacency->data());
 }
 
 void Mesh::AfterGeometryChange() {
@@ -194,19 +198,54 @@ int32_t Mesh::OptimizeInPlace(uint32_t flags) {
     return 1;
 }
 
-int32_t Mesh::WeldVertices(uint32_t /*flags*/, const WeldEpsilons* epsilons) {
+namespace {
+
+bool SameVertex(const plat::xfile::Vertex& a, const plat::xfile::Vertex& b, const WeldEpsilons& eps) {
+    return NearVec3(a.position, b.position, eps.position) && NearVec3(a.normal, b.normal, eps.normal) &&
+           Near(a.texCoord.x, b.texCoord.x, eps.texCoord) && Near(a.texCoord.y, b.texCoord.y, eps.texCoord);
+}
+
+// Components close enough to the first vertex at the same position take its values.
+void MatchPartially(std::vector<plat::xfile::Vertex>* vertices, const WeldEpsilons& eps) {
+    const std::vector<uint32_t> first =
+        Representatives(*vertices, eps.position, [&](const plat::xfile::Vertex& a, const plat::xfile::Vertex& b) {
+            return NearVec3(a.position, b.position, eps.position);
+        });
+    for (uint32_t v = 0; v < vertices->size(); ++v) {
+        const plat::xfile::Vertex& w = (*vertices)[first[v]];
+        plat::xfile::Vertex& self = (*vertices)[v];
+        if (first[v] == v)
+            continue;
+        self.position = w.position;
+        if (NearVec3(self.normal, w.normal, eps.normal))
+            self.normal = w.normal;
+        if (Near(self.texCoord.x, w.texCoord.x, eps.texCoord) && Near(self.texCoord.y, w.texCoord.y, eps.texCoord))
+            self.texCoord = w.texCoord;
+    }
+}
+
+} // namespace
+
+int32_t Mesh::WeldVertices(uint32_t flags, const WeldEpsilons* epsilons) {
     if (!mesh)
         return 0;
     const WeldEpsilons eps = epsilons ? *epsilons : WeldEpsilons{};
     MeshGeometry& g = *mesh;
-    const std::vector<uint32_t> rep =
-        Representatives(g.vertices, eps.position, [&](const plat::xfile::Vertex& a, const plat::xfile::Vertex& b) {
-            return NearVec3(a.position, b.position, eps.position) && NearVec3(a.normal, b.normal, eps.normal) &&
-                   Near(a.texCoord.x, b.texCoord.x, eps.texCoord) && Near(a.texCoord.y, b.texCoord.y, eps.texCoord);
-        });
-    for (uint32_t& i : g.indices)
-        i = rep[i];
-    CompactVertices(&g);
+    const bool partial = (flags & kWeldPartialMatches) != 0;
+    if (partial)
+        MatchPartially(&g.vertices, eps);
+    if (!(partial && (flags & kWeldDoNotRemoveVertices))) {
+        const bool all = (flags & kWeldAll) != 0;
+        // Welding all compares exact positions only.
+        const float reach = all ? 0.0f : eps.position;
+        const std::vector<uint32_t> rep =
+            Representatives(g.vertices, reach, [&](const plat::xfile::Vertex& a, const plat::xfile::Vertex& b) {
+                return all ? NearVec3(a.position, b.position, 0) : SameVertex(a, b, eps);
+            });
+        for (uint32_t& i : g.indices)
+            i = rep[i];
+        CompactVertices(&g);
+    }
     AfterGeometryChange();
     return 1;
 }

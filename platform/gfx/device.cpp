@@ -250,6 +250,8 @@ struct Device::Impl {
     CooperativeLevel level = CooperativeLevel::kOk;
     int failResets = 0;
     ResetResult failError = ResetResult::kOk;
+    bool lostByWindow = false;
+    int minimisedForTest = -1;
 
     std::unique_ptr<GpuTexture> backColour;
     std::unique_ptr<DepthSurface> backDepth;
@@ -603,8 +605,27 @@ void Device::EndScene() {
     impl_->inScene = false;
 }
 
+void Device::FollowWindowState() const {
+    Impl& im = *impl_;
+    if (!im.fullScreen)
+        return;
+    const bool minimised = im.minimisedForTest >= 0 ? im.minimisedForTest != 0
+                                                    : (SDL_GetWindowFlags(im.window->Native()) & SDL_WINDOW_MINIMIZED);
+    if (minimised) {
+        im.level = CooperativeLevel::kLost;
+        im.lostByWindow = true;
+    } else if (im.level == CooperativeLevel::kLost && im.lostByWindow) {
+        im.level = CooperativeLevel::kNotReset;
+    }
+}
+
 CooperativeLevel Device::TestCooperativeLevel() const {
+    FollowWindowState();
     return impl_->level;
+}
+
+void Device::TestSetWindowMinimised(int state) {
+    impl_->minimisedForTest = state;
 }
 
 void Device::TestLoseDevice() {
@@ -623,6 +644,7 @@ void Device::TestFailNextResets(int count, ResetResult error) {
 
 ResetResult Device::Reset() {
     Impl& im = *impl_;
+    FollowWindowState();
     if (im.level == CooperativeLevel::kLost)
         return ResetResult::kDeviceLost;
     if (im.failResets > 0) {
@@ -644,6 +666,7 @@ ResetResult Device::Reset() {
     pending_ = nullptr;
     ResetStates();
     im.level = CooperativeLevel::kOk;
+    im.lostByWindow = false;
     return ResetResult::kOk;
 }
 
@@ -676,6 +699,7 @@ void Device::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
 PresentResult Device::Present(window::Window* target) {
     FlushPending();
     Impl& im = *impl_;
+    FollowWindowState();
     if (im.level != CooperativeLevel::kOk)
         return PresentResult::kDeviceLost;
     window::Window* w = target ? target : im.window;

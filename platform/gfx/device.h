@@ -108,7 +108,8 @@ public:
     // Shows the back buffer in the device's window, or in another window (the stereo views).
     PresentResult Present(window::Window* target = nullptr);
 
-    // Lost-device state machine.
+    // Lost-device state machine. In full screen a minimised window takes the device away: lost while it stays
+    // minimised, resettable once it is shown again.
     CooperativeLevel TestCooperativeLevel() const;
     // Makes a new back buffer of the window's client size and puts every state back to its default.
     ResetResult Reset();
@@ -116,6 +117,8 @@ public:
     void TestLoseDevice();
     void TestMakeResettable();
     void TestFailNextResets(int count, ResetResult error);
+    // Test hook: the window reads as minimised (1) or shown (0); -1 asks the window again.
+    void TestSetWindowMinimised(int state);
 
     void SetTransform(TransformType type, const math::Matrix& m);
     const math::Matrix& GetTransform(TransformType type) const;
@@ -206,6 +209,7 @@ private:
             pending_->Flush();
     }
     void ResetStates();
+    void FollowWindowState() const;
     void PrepareDraw();
     bool UseProgramForDraw();
     struct DrawSource;

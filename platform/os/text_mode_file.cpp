@@ -51,4 +51,20 @@ bool WriteTextMode(const std::string& path, const std::string& text) {
     return ok;
 }
 
+bool AppendTextMode(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f)
+        return false;
+    bool ok = true;
+    for (char c : text) {
+        if (c == '\n' && std::fputc('\r', f) == EOF)
+            ok = false;
+        if (std::fputc(c, f) == EOF)
+            ok = false;
+    }
+    if (std::fclose(f) != 0)
+        ok = false;
+    return ok;
+}
+
 } // namespace plat::os

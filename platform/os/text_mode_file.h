@@ -13,5 +13,7 @@ bool ReadFirstLineTextMode(const std::string& path, int maxBytes, std::string* l
 
 // Replaces the file with text, every LF written as CR LF. False when it cannot be written.
 bool WriteTextMode(const std::string& path, const std::string& text);
+// Adds text at the end of the file (created when missing), every LF written as CR LF. False when it cannot.
+bool AppendTextMode(const std::string& path, const std::string& text);
 
 } // namespace plat::os

@@ -250,4 +250,26 @@ TEST(GraphicsManagerFullScreen, BackBufferKeepsTheAskedSizeAcrossReset) {
     EXPECT_EQ(gm.device->BackBufferHeight(), 200);
 }
 
+TEST(GraphicsManagerFullScreen, MinimisedWindowSuspendsFramesAndRestoreRunsTheCallbacks) {
+    auto window = plat::window::Window::Create("full screen", 0, 0, 320, 240, 0);
+    ASSERT_TRUE(window);
+    GraphicsManager gm;
+    ASSERT_EQ(gm.Init(window.get(), 320, 240, true), 1);
+    Calls().clear();
+    gm.lostCallbacks[1] = Lost<1>;
+    gm.lostCallbacks[0] = Lost<0>;
+    gm.resetCallbacks[1] = Reset<1>;
+    gm.resetCallbacks[0] = Reset<0>;
+    gm.device->TestSetWindowMinimised(1);
+    EXPECT_EQ(gm.device->Present(), plat::gfx::PresentResult::kDeviceLost);
+    EXPECT_EQ(gm.CheckDevice(), 1);
+    EXPECT_EQ(gm.CheckDevice(), 1); // frames stay suspended while it is minimised
+    EXPECT_TRUE(Calls().empty());
+    gm.device->TestSetWindowMinimised(0);
+    EXPECT_EQ(gm.CheckDevice(), 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"lost0", "lost1", "reset0", "reset1"}));
+    EXPECT_EQ(gm.device->Present(), plat::gfx::PresentResult::kOk);
+    gm.Release();
+}
+
 } // namespace

@@ -383,6 +383,30 @@ TEST_F(DeviceTest, PresentShowsInTheMainAndAnotherWindow) {
     EXPECT_EQ(device->TestCooperativeLevel(), CooperativeLevel::kOk);
 }
 
+TEST(DeviceLoss, MinimisedFullScreenWindowLosesTheDeviceUntilShownAgain) {
+    auto window = plat::window::Window::Create("full screen", 0, 0, kWidth, kHeight, 0);
+    ASSERT_TRUE(window);
+    auto device = Device::Create(*window, true);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->Present(), PresentResult::kOk);
+    device->TestSetWindowMinimised(1);
+    EXPECT_EQ(device->Present(), PresentResult::kDeviceLost);
+    EXPECT_EQ(device->TestCooperativeLevel(), CooperativeLevel::kLost);
+    EXPECT_EQ(device->Reset(), ResetResult::kDeviceLost); // not while it stays minimised
+    device->TestSetWindowMinimised(0);
+    EXPECT_EQ(device->TestCooperativeLevel(), CooperativeLevel::kNotReset);
+    EXPECT_EQ(device->Present(), PresentResult::kDeviceLost); // lost until reset
+    EXPECT_EQ(device->Reset(), ResetResult::kOk);
+    EXPECT_EQ(device->Present(), PresentResult::kOk);
+}
+
+TEST_F(DeviceTest, MinimisedWindowKeepsAWindowedDevice) {
+    device->TestSetWindowMinimised(1);
+    EXPECT_EQ(device->Present(), PresentResult::kOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), CooperativeLevel::kOk);
+    device->TestSetWindowMinimised(-1);
+}
+
 TEST_F(DeviceTest, TexturesOutlivingTheirUseAreUnboundSafely) {
     auto tex = device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8);
     const uint32_t red = 0xFFFF0000;

@@ -372,6 +372,63 @@ TEST(MeshProcessing, WeldOptimiseNormalsAndCleanChangeTheGeometry) {
     EXPECT_EQ(mesh.faceCount, 11u);
     EXPECT_EQ(mesh.mesh->FaceCount(), 11u);
     EXPECT_EQ(mesh.adjacency->size(), 12u * 3); // the same buffer, in and out
+    for (uint32_t k = 11 * 3; k < 12 * 3; ++k)
+        EXPECT_EQ((*mesh.adjacency)[k], 0xFFFFFFFFu) << "entry " << k << " of the dropped face";
+    for (uint32_t k = 0; k < 11 * 3; ++k)
+        EXPECT_TRUE((*mesh.adjacency)[k] < 11u || (*mesh.adjacency)[k] == 0xFFFFFFFFu);
+}
+
+// Two triangles of a quad with their own corners: 3 sits on 2 with a slightly bent normal, 4 on 1 with a
+// bent normal and another texture coordinate.
+void MakeSplitQuad(Mesh* mesh) {
+    mesh->Release();
+    mesh->mesh = std::make_unique<MeshGeometry>();
+    const Vec3 n{0, 0, -1};
+    mesh->mesh->vertices = {{{0, 0, 0}, n, {0, 0}},
+                            {{1, 0, 0}, n, {1, 0}},
+                            {{0, 1, 0}, n, {0, 1}},
+                            {{0, 1, 0}, {0.1f, 0, -1}, {0, 1}},
+                            {{1, 0, 0}, {0, 0.1f, -1}, {0.5f, 0}},
+                            {{1, 1, 0}, n, {1, 1}}};
+    mesh->mesh->indices = {0, 1, 2, 3, 4, 5};
+    mesh->mesh->attributes = {0, 0};
+}
+
+TEST(MeshProcessing, WeldFlagsChooseWhatIsMergedAndWhatIsKept) {
+    const WeldEpsilons eps{1e-4f, 0.2f, 0.01f};
+    const WeldEpsilons exact{};
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        const WeldEpsilons* eps;
+        size_t vertices;
+        std::vector<uint32_t> indices;
+        bool bentNormalMatched; // corner 4's normal took corner 1's
+    };
+    const Case cases[] = {
+        {"within every epsilon", 0, &eps, 5, {0, 1, 2, 2, 3, 4}, false},
+        {"exact", 0, &exact, 6, {0, 1, 2, 3, 4, 5}, false},
+        {"weld all", kWeldAll, nullptr, 4, {0, 1, 2, 2, 1, 3}, false},
+        {"partial matches", kWeldPartialMatches, &eps, 5, {0, 1, 2, 2, 3, 4}, true},
+        {"partial, keep vertices", kWeldPartialMatches | kWeldDoNotRemoveVertices, &eps, 6, {0, 1, 2, 3, 4, 5}, true},
+        {"keep vertices needs partial", kWeldDoNotRemoveVertices, &eps, 5, {0, 1, 2, 2, 3, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        MakeSplitQuad(&mesh);
+        ASSERT_EQ(mesh.WeldVertices(c.flags, c.eps), 1);
+        const MeshGeometry& g = *mesh.mesh;
+        ASSERT_EQ(g.vertices.size(), c.vertices);
+        EXPECT_EQ(g.indices, c.indices);
+        const plat::xfile::Vertex& corner4 = g.vertices[g.indices[4]];
+        if (c.flags & kWeldAll)
+            continue;
+        ExpectVec(corner4.normal, c.bentNormalMatched ? Vec3{0, 0, -1} : Vec3{0, 0.1f, -1});
+        EXPECT_FLOAT_EQ(corner4.texCoord.x, 0.5f); // too far apart to match
+        ExpectVec(g.vertices[g.indices[3]].normal,
+                  c.bentNormalMatched || c.vertices < 6 ? Vec3{0, 0, -1} : Vec3{0.1f, 0, -1});
+    }
 }
 
 TEST(MeshProcessing, ProgressiveMeshNeedsAdjacencyAndCanReplaceTheMesh) {

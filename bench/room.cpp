@@ -1,0 +1,256 @@
+// A room of ten test bots against the real server, each sending key data 60 times a second: the relay's
+// added latency over a bare loopback echo measured in the same run, and the server's CPU per relayed message.
+#include "client/frontend/client_messages.h"
+#include "server/server_messages.h"
+#include "tests/support/bot.h"
+#include "tests/support/server_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bot::Bot;
+using bot::ServerEvent;
+
+constexpr int kRoom = 0;
+constexpr int kBots = 10;
+constexpr int kTicksPerSecond = 60;
+constexpr int kTicks = 120; // two seconds of play
+constexpr const char* kInsideVariable = "ROOM_BENCH_NETNS";
+
+// CPU time of every thread of a process in nanoseconds (0 when it cannot be read).
+uint64_t ProcessCpuNs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    uint64_t total = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            FILE* f = std::fopen((tasks + "/" + e->d_name + "/schedstat").c_str(), "r");
+            unsigned long long ns = 0;
+            if (f && std::fscanf(f, "%llu", &ns) == 1)
+                total += ns;
+            if (f)
+                std::fclose(f);
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
+// A bare loopback peer: every key-data frame it reads goes back at once as a relay-shaped frame.
+class EchoPeer {
+public:
+    EchoPeer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~EchoPeer() {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    int port = -1;
+
+private:
+    void Run() {
+        int peer = -1;
+        std::vector<uint8_t> held;
+        while (!stop_) {
+            pollfd p = {peer < 0 ? listener_ : peer, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            if (peer < 0) {
+                peer = accept(listener_, nullptr, nullptr);
+                const int one = 1;
+                setsockopt(peer, IPPROTO_TCP, 1 /* TCP_NODELAY */, &one, sizeof one);
+                continue;
+            }
+            uint8_t buffer[4096];
+            const ssize_t n = read(peer, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            held.insert(held.end(), buffer, buffer + n);
+            while (held.size() >= 4 + sizeof(MsgKeyData)) {
+                MsgKeyData in;
+                std::memcpy(&in, held.data() + 4, sizeof in);
+                held.erase(held.begin(), held.begin() + 4 + sizeof in);
+                const MsgKeyDataRelay out = {kMsgKeyDataRelay, 0, in.frame, in.bits, in.sync, in.count};
+                uint8_t frame[4 + sizeof out];
+                const int32_t length = sizeof frame;
+                std::memcpy(frame, &length, 4);
+                std::memcpy(frame + 4, &out, sizeof out);
+                if (write(peer, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame))
+                    stop_ = true;
+            }
+        }
+        if (peer >= 0)
+            close(peer);
+    }
+
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Microseconds from each send to the arrival of the bot's own relay of that frame.
+void CollectLatencies(Bot& b, int ticks, const std::vector<Clock::time_point>& sent, std::vector<double>* out) {
+    const int own = b.slot < 0 ? 0 : b.slot;
+    ServerEvent last;
+    const bool arrived = b.Wait(
+        [&](const ServerEvent& e) { return e.type == kMsgKeyDataRelay && e.slot == own && e.frame == ticks - 1; },
+        &last, bot::kStepTimeoutMs);
+    std::vector<ServerEvent> relays = b.TakeAll(kMsgKeyDataRelay);
+    if (arrived)
+        relays.push_back(last);
+    for (const ServerEvent& e : relays) {
+        if (e.slot == own && e.frame >= 0 && e.frame < ticks)
+            out->push_back(std::chrono::duration<double, std::micro>(e.received - sent[e.frame]).count());
+    }
+}
+
+void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
+    bot::ServerProcess server;
+    if (!server.Start(kRoom, 0, "bench")) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    std::vector<std::unique_ptr<Bot>> bots;
+    for (int i = 0; i < kBots; ++i) {
+        bots.push_back(std::make_unique<Bot>("bench" + std::to_string(i)));
+        if (!bots.back()->Connect(kRoom) || !bots.back()->Login()) {
+            state.SkipWithError("a bot could not join");
+            return;
+        }
+    }
+    for (auto& b : bots)
+        b->SendReady();
+    for (auto& b : bots) {
+        if (!b->WaitType(kMsgBattleBegin)) {
+            state.SkipWithError("the battle did not start");
+            return;
+        }
+    }
+    EchoPeer echo;
+    Bot echoBot("echo");
+    if (!echoBot.ConnectGameAt(echo.port)) {
+        state.SkipWithError("the echo peer could not be reached");
+        return;
+    }
+
+    std::vector<double> relayUs, echoUs;
+    int64_t relayed = 0;
+    double cpuNs = 0;
+    const auto tick = std::chrono::nanoseconds(1000000000 / kTicksPerSecond);
+    const auto stagger = tick / (kBots + 1);
+    for (auto _ : state) {
+        std::vector<std::vector<Clock::time_point>> sent(kBots, std::vector<Clock::time_point>(kTicks));
+        std::vector<Clock::time_point> echoSent(kTicks);
+        const uint64_t cpuBefore = ProcessCpuNs(server.Pid());
+        auto start = Clock::now();
+        ControlInput input;
+        for (int t = 0; t < kTicks; ++t) {
+            const auto tickStart = start + t * tick;
+            for (int i = 0; i < kBots; ++i) {
+                std::this_thread::sleep_until(tickStart + i * stagger);
+                input.direction = static_cast<uint8_t>(1 + (t + i) % 9);
+                sent[i][t] = Clock::now();
+                bots[i]->SendKeys(t, input);
+            }
+            std::this_thread::sleep_until(tickStart + kBots * stagger);
+            echoSent[t] = Clock::now();
+            echoBot.SendKeys(t, input);
+        }
+        for (int i = 0; i < kBots; ++i)
+            CollectLatencies(*bots[i], kTicks, sent[i], &relayUs);
+        CollectLatencies(echoBot, kTicks, echoSent, &echoUs);
+        cpuNs += static_cast<double>(ProcessCpuNs(server.Pid()) - cpuBefore);
+        relayed += int64_t(kBots) * kTicks * kBots;
+    }
+    state.counters["relay_p50_us"] = Percentile(relayUs, 0.5);
+    state.counters["echo_p50_us"] = Percentile(echoUs, 0.5);
+    state.counters["added_p50_us"] = Percentile(relayUs, 0.5) - Percentile(echoUs, 0.5);
+    state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
+    state.counters["server_cpu_ns_per_relayed"] = relayed ? cpuNs / static_cast<double>(relayed) : 0;
+    state.counters["relayed_frames"] = static_cast<double>(relayed);
+    state.counters["relays_lost"] =
+        static_cast<double>(int64_t(kBots) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
+}
+BENCHMARK(BM_RoomRelayTenBotsAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool BringLoopbackUp() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request = {};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = s >= 0 && ioctl(s, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(s, SIOCSIFFLAGS, &request) == 0;
+    if (s >= 0)
+        close(s);
+    return ok;
+}
+
+// The room's ports are fixed: where the system allows it the benchmark runs in its own network namespace.
+void EnterOwnNetwork(int argc, char** argv) {
+    if (std::getenv(kInsideVariable)) {
+        BringLoopbackUp();
+        return;
+    }
+    const char* flags = std::system("unshare -n true >/dev/null 2>&1") == 0    ? "-n"
+                        : std::system("unshare -rn true >/dev/null 2>&1") == 0 ? "-rn"
+                                                                               : nullptr;
+    char self[4096] = {};
+    if (!flags || readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return;
+    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>(flags), self};
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    setenv(kInsideVariable, "1", 1);
+    execvp("unshare", args.data());
+    unsetenv(kInsideVariable); // exec failed: run here
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    EnterOwnNetwork(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

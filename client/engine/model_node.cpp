@@ -1,0 +1,101 @@
+// Model nodes: making children, marking subtrees, deleting with or without the shared resources, and the key
+// arrays of the animations.
+#include "client/engine/model_node.h"
+
+#include "client/engine/mesh.h"
+
+ModelNode::ModelNode() : mesh(new Mesh()), animations(new ModelAnimationTable()) {}
+
+ModelNode::ModelNode(Bare) {}
+
+ModelNode* ModelNode::AddChild() {
+    for (int slot = 0; slot < kModelChildSlots; ++slot) {
+        if (!children[slot])
+            return AddChildAt(slot);
+    }
+    return nullptr;
+}
+
+ModelNode* ModelNode::AddChildAt(int slot) {
+    if (slot < 0 || slot >= kModelChildSlots || children[slot])
+        return nullptr;
+    ModelNode* child = new ModelNode();
+    child->parent = this;
+    child->partFlag = partFlag + 1;
+    children[slot] = child;
+    return child;
+}
+
+void ModelNode::SetHidden(uint8_t value) {
+    hidden = value;
+    for (ModelNode* child : children) {
+        if (child)
+            child->SetHidden(value);
+    }
+}
+
+void ModelNode::SetAnimationMode(uint8_t value) {
+    animationMode = value;
+    for (ModelNode* child : children) {
+        if (child)
+            child->SetAnimationMode(value);
+    }
+}
+
+void ModelNode::DeleteTree(bool withResources) {
+    for (ModelNode*& child : children) {
+        if (child)
+            child->DeleteTree(withResources); // unlinks itself from this slot
+    }
+    if (parent) {
+        for (ModelNode*& slot : parent->children) {
+            if (slot == this)
+                slot = nullptr;
+        }
+    }
+    if (withResources)
+        ReleaseResources();
+    delete this;
+}
+
+void ModelNode::ReleaseResources() {
+    if (mesh) {
+        mesh->Release();
+        delete mesh;
+        mesh = nullptr;
+    }
+    delete animations;
+    animations = nullptr;
+}
+
+int32_t ModelNode::AllocateKeys(int32_t animation, int32_t n) {
+    if (animation < 0 || animation >= kModelAnimations || n < 0)
+        return 0;
+    if (!animations)
+        animations = new ModelAnimationTable();
+    ModelAnimation& entry = animations->entries[animation];
+    entry.keys.reset();
+    entry.keyCount = 0;
+    if (n > 0)
+        entry.keys = std::make_unique<ModelKey[]>(size_t(n));
+    entry.keyCount = n;
+    return 1;
+}
+
+int32_t ModelNode::KeyCount(int32_t animation) const {
+    if (animation < 0 || animation >= kModelAnimations || !animations)
+        return 0;
+    return animations->entries[animation].keyCount;
+}
+
+const ModelKey* ModelNode::Keys(int32_t animation) const {
+    if (KeyCount(animation) <= 0)
+        return nullptr;
+    return animations->entries[animation].keys.get();
+}
+
+ModelKey* ModelNode::Keys(int32_t animation) {
+    if (KeyCount(animation) <= 0)
+        return nullptr;
+    return animations->entries[animation].keys.get();
+}

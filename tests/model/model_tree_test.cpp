@@ -1,0 +1,422 @@
+// HOD files and the node tree: reading, refusing damaged files with the model unchanged, motion records, the
+// flat node array, search, child slots, subtree flags, and clones sharing one tree.
+#include "client/engine/mesh.h"
+#include "client/engine/texture_manager.h"
+#include "platform/math/matrix.h"
+#include "sample_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace modeltest;
+using plat::math::Matrix;
+
+namespace {
+
+// root -> a (-> a1), b (-> b1), with recognisable local matrices.
+std::vector<uint8_t> SmallHod() {
+    HodNodeDesc root = Node(0, "root", {Node(1, "a", {Node(1, "a1")}), Node(1, "b", {Node(1, "b1")})});
+    root.children[1].local.m[3][0] = 7.5f;
+    root.children[1].children[0].local.m[1][1] = -2;
+    std::vector<uint8_t> out;
+    AppendHodModel(&out, root);
+    return out;
+}
+
+std::vector<std::string> NamesOf(Model& model) {
+    std::vector<std::string> names;
+    model.BuildNodeArray();
+    for (int32_t i = 0; i < model.nodeCount; ++i)
+        names.push_back(model.nodeArray[i]->meshName);
+    return names;
+}
+
+TEST(ModelFile, ReadsTheTreeDepthFirstWithFlagsNamesAndMatrices) {
+    Model model;
+    ASSERT_EQ(ReadBytes(&model, SmallHod()), 1);
+    EXPECT_EQ(NamesOf(model), (std::vector<std::string>{"root", "a", "a1", "b", "b1"}));
+    EXPECT_EQ(model.root->partFlag, 0);
+    EXPECT_EQ(model.root->parent, nullptr);
+    ModelNode* b = model.FindNode("b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->parent, model.root);
+    EXPECT_EQ(model.root->children[1], b);
+    EXPECT_EQ(b->partFlag, 1);
+    EXPECT_FLOAT_EQ(b->local.m[3][0], 7.5f);
+    EXPECT_FLOAT_EQ(b->children[0]->local.m[1][1], -2);
+    // Every node has its own (here empty) mesh, since a name that cannot be loaded leaves the mesh empty.
+    ASSERT_TRUE(b->mesh);
+    EXPECT_NE(b->mesh, model.root->mesh);
+    EXPECT_EQ(b->mesh->materialCount, 0u);
+    model.Release();
+}
+
+struct DamagedFile {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<DamagedFile> DamagedFiles() {
+    std::vector<DamagedFile> list;
+    const Matrix id;
+    auto header = [] {
+        std::vector<uint8_t> b;
+        AppendHodHeader(&b);
+        return b;
+    };
+    std::vector<uint8_t> b = SmallHod();
+    b[2] = 'X';
+    list.push_back({"wrong magic", b});
+    list.push_back({"header only", header()});
+    list.push_back({"magic cut short", {'H', 'O'}});
+    b = header();
+    AppendHodNodeRecord(&b, 0, 11, "root", id);
+    for (int i = 0; i < 11; ++i)
+        AppendHodNodeRecord(&b, 1, 0, "leaf", id);
+    list.push_back({"eleven children", b});
+    b = header();
+    AppendHodNodeRecord(&b, 0, -1, "root", id);
+    list.push_back({"negative child count", b});
+    b = header();
+    AppendHodNodeRecord(&b, 0, 2, "root", id);
+    AppendHodNodeRecord(&b, 1, 0, "only child", id);
+    list.push_back({"a child missing", b});
+    b = SmallHod();
+    b.resize(b.size() - 1);
+    list.push_back({"last record one byte short", b});
+    b = header();
+    AppendHodNodeRecord(&b, 0, 1, "root", id);
+    AppendHodNodeRecord(&b, 1, 0, "unterminated", id);
+    std::fill(b.end() - 64 - kModelNameBytes, b.end() - 64, uint8_t('n'));
+    list.push_back({"name without terminator", b});
+    b = header();
+    for (int depth = 0; depth <= kMaxModelDepth; ++depth)
+        AppendHodNodeRecord(&b, 1, 1, "deep", id);
+    AppendHodNodeRecord(&b, 1, 0, "leaf", id);
+    list.push_back({"tree deeper than the limit", b});
+    return list;
+}
+
+TEST(ModelFile, DamagedFilesAreRefusedAndTheModelKeepsItsTree) {
+    Model model;
+    ASSERT_EQ(ReadBytes(&model, SmallHod()), 1);
+    ASSERT_EQ(model.AllocateAnimation(3, 2), 1);
+    const ModelNode* root = model.root;
+    const std::vector<std::string> before = NamesOf(model);
+    for (const DamagedFile& file : DamagedFiles()) {
+        SCOPED_TRACE(file.what);
+        EXPECT_EQ(ReadBytes(&model, file.bytes), 0);
+        EXPECT_EQ(model.root, root);
+        EXPECT_EQ(NamesOf(model), before);
+        EXPECT_EQ(model.RootKeyCount(3), 2);
+    }
+    model.Release();
+}
+
+TEST(ModelFile, TenChildrenAndAFullLengthNameAreAccepted) {
+    std::vector<uint8_t> b;
+    AppendHodHeader(&b);
+    AppendHodNodeRecord(&b, 0, 10, std::string(255, 'r'), Matrix());
+    for (int i = 0; i < 10; ++i)
+        AppendHodNodeRecord(&b, 1, 0, "leaf" + std::to_string(i), Matrix());
+    Model model;
+    ASSERT_EQ(ReadBytes(&model, b), 1);
+    EXPECT_EQ(model.BuildNodeArray(), 11);
+    EXPECT_EQ(model.root->children[9]->meshName, std::string("leaf9"));
+    EXPECT_EQ(model.FindNode(std::string(255, 'r').c_str()), model.root);
+    model.Release();
+}
+
+TEST(ModelFile, LoadFileFailsForAMissingFileAndKeepsTheModel) {
+    Model model;
+    EXPECT_EQ(model.LoadFile("data/humanoid/no such model.hod", 0, kDataFileKey, nullptr), 0);
+    EXPECT_EQ(model.root, nullptr);
+}
+
+class MotionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ReadBytes(&model, SmallHod()), 1);
+        ASSERT_EQ(model.AllocateAnimation(4, 3), 1);
+    }
+    void TearDown() override { model.Release(); }
+
+    // Pose i of the record is a translation by (i, key, 0).
+    std::vector<uint8_t> Record(int key, int nodes = 5) {
+        std::vector<Matrix> poses;
+        for (int i = 0; i < nodes; ++i)
+            poses.push_back(plat::math::MatrixTranslation(float(i), float(key), 0));
+        std::vector<uint8_t> out;
+        AppendHodMotion(&out, poses);
+        return out;
+    }
+    int32_t Read(const std::vector<uint8_t>& bytes, int animation, int key) {
+        HodMemorySource source(bytes.data(), bytes.size());
+        return model.ReadHodMotion(source, animation, key);
+    }
+    Model model;
+};
+
+TEST_F(MotionTest, AllocatedKeysAreIdentityOnEveryNode) {
+    model.BuildNodeArray();
+    for (int32_t i = 0; i < model.nodeCount; ++i) {
+        ASSERT_EQ(model.nodeArray[i]->KeyCount(4), 3);
+        const ModelKey& k = model.nodeArray[i]->Keys(4)[2];
+        ExpectMatrixNear(k.matrix, Matrix());
+        EXPECT_FLOAT_EQ(k.rotation.w, 1);
+        EXPECT_FLOAT_EQ(k.position.x, 0);
+    }
+    EXPECT_EQ(model.AllocateAnimation(4, 0), 1);
+    EXPECT_EQ(model.RootKeyCount(4), 0);
+    EXPECT_EQ(model.AllocateAnimation(200, 1), 0);
+    EXPECT_EQ(model.AllocateAnimation(-1, 1), 0);
+    EXPECT_EQ(model.AllocateAnimation(0, -1), 0);
+    EXPECT_EQ(model.AllocateAnimation(0, kMaxAnimationKeys + 1), 0);
+}
+
+TEST_F(MotionTest, RecordEntriesGoToTheNodesInTreeOrderWithRotationAndPosition) {
+    std::vector<Matrix> poses(5);
+    poses[3] = plat::math::MatrixRotationY(1.0f) * plat::math::MatrixTranslation(1, 2, 3);
+    std::vector<uint8_t> bytes;
+    AppendHodMotion(&bytes, poses);
+    ASSERT_EQ(Read(bytes, 4, 1), 1);
+    const ModelKey& k = model.FindNode("b")->Keys(4)[1]; // b is fourth in tree order
+    ExpectMatrixNear(k.matrix, poses[3]);
+    EXPECT_NEAR(k.rotation.y, std::sin(0.5f), 1e-6f);
+    EXPECT_NEAR(k.rotation.w, std::cos(0.5f), 1e-6f);
+    EXPECT_FLOAT_EQ(k.position.x, 1);
+    EXPECT_FLOAT_EQ(k.position.y, 2);
+    EXPECT_FLOAT_EQ(k.position.z, 3);
+    EXPECT_FLOAT_EQ(model.FindNode("a1")->Keys(4)[1].position.x, 0);
+}
+
+TEST_F(MotionTest, DamagedOrMisaddressedRecordsWriteNothing) {
+    ASSERT_EQ(Read(Record(1), 4, 1), 1);
+    std::vector<uint8_t> wrongMagic = Record(2);
+    wrongMagic[0] = 'X';
+    std::vector<uint8_t> shortRecord = Record(2);
+    shortRecord.pop_back();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int animation, key;
+    } cases[] = {
+        {"wrong magic", wrongMagic, 4, 1},
+        {"one byte short", shortRecord, 4, 1},
+        {"too few entries", Record(2, 4), 4, 1},
+        {"key past the count", Record(2), 4, 3},
+        {"negative key", Record(2), 4, -1},
+        {"animation without keys", Record(2), 5, 0},
+        {"animation out of range", Record(2), 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Read(c.bytes, c.animation, c.key), 0);
+        EXPECT_FLOAT_EQ(model.FindNode("b1")->Keys(4)[1].position.y, 1);
+        EXPECT_FLOAT_EQ(model.FindNode("b1")->Keys(4)[2].position.y, 0);
+    }
+    // A node added after the keys were made has none: the record is refused rather than written past them.
+    model.FindNode("a1")->AddChild();
+    EXPECT_EQ(Read(Record(2, 6), 4, 2), 0);
+}
+
+TEST(ModelTree, NodeArrayIsDepthFirstInSlotOrder) {
+    Model model;
+    ModelNode* root = model.CreateRootNode();
+    std::strcpy(root->meshName, "root");
+    ModelNode* c0 = root->AddChildAt(2);
+    ModelNode* c1 = root->AddChildAt(7);
+    std::strcpy(c0->meshName, "child 0");
+    std::strcpy(c1->meshName, "child 1");
+    std::strcpy(c1->AddChild()->meshName, "child 1's child");
+    std::strcpy(c0->AddChild()->meshName, "child 0's child");
+    EXPECT_EQ(NamesOf(model),
+              (std::vector<std::string>{"root", "child 0", "child 0's child", "child 1", "child 1's child"}));
+    EXPECT_EQ(model.BuildNodeArray(), 5);
+    model.Release();
+    EXPECT_EQ(model.nodeCount, 0);
+    EXPECT_EQ(model.nodeArray, nullptr);
+    EXPECT_EQ(model.BuildNodeArray(), 0);
+}
+
+TEST(ModelTree, FindNodeGivesTheFirstDepthFirstMatchOfTheWholeName) {
+    Model model;
+    ModelNode* root = model.CreateRootNode();
+    ModelNode* a = root->AddChild();
+    ModelNode* b = root->AddChild();
+    std::strcpy(a->AddChild()->meshName, "arm");
+    std::strcpy(b->meshName, "arm");
+    std::strcpy(a->meshName, "arm2");
+    EXPECT_EQ(model.FindNode("arm"), a->children[0]);
+    EXPECT_EQ(Model::FindNodeIn(b, "arm"), b);
+    EXPECT_EQ(model.FindNode("ar"), nullptr);
+    EXPECT_EQ(model.FindNode("arm22"), nullptr);
+    model.Release();
+}
+
+TEST(ModelTree, ChildSlotsFillInOrderAndRefuseWhenTaken) {
+    Model model;
+    ModelNode* root = model.CreateRootNode();
+    root->partFlag = 3;
+    ModelNode* seven = root->AddChildAt(7);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->partFlag, 4);
+    EXPECT_EQ(seven->parent, root);
+    EXPECT_EQ(root->AddChildAt(7), nullptr);
+    EXPECT_EQ(root->AddChildAt(10), nullptr);
+    EXPECT_EQ(root->AddChildAt(-1), nullptr);
+    EXPECT_EQ(root->AddChild(), root->children[0]);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(root->AddChild());
+    EXPECT_EQ(root->AddChild(), nullptr);
+    EXPECT_NE(root->children[0]->mesh, root->children[1]->mesh);
+    model.Release();
+}
+
+TEST(ModelTree, HiddenAndModeMarkOnlyTheSubtree) {
+    Model model;
+    ModelNode* root = model.CreateRootNode();
+    ModelNode* a = root->AddChild();
+    ModelNode* a1 = a->AddChild();
+    ModelNode* b = root->AddChild();
+    a->SetHidden(1);
+    a->SetAnimationMode(kNodeSkipped);
+    EXPECT_EQ(a1->hidden, 1);
+    EXPECT_EQ(a1->animationMode, kNodeSkipped);
+    EXPECT_EQ(root->hidden, 0);
+    EXPECT_EQ(b->hidden, 0);
+    EXPECT_EQ(b->animationMode, kNodeAnimated);
+    model.Release();
+}
+
+TEST(ModelTree, DeleteTreeUnlinksTheSubtreeFromItsParent) {
+    Model model;
+    ModelNode* root = model.CreateRootNode();
+    ModelNode* a = root->AddChildAt(4);
+    a->AddChild()->AddChild();
+    a->DeleteTree(true);
+    EXPECT_EQ(root->children[4], nullptr);
+    EXPECT_EQ(model.BuildNodeArray(), 1);
+    model.Release();
+}
+
+class CloneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(owner.LoadFile(kSampleHod, 0, kDataFileKey, &textures), 1);
+        ASSERT_FALSE(textures.Names().empty());
+    }
+    void TearDown() override {
+        owner.Release();
+        textures.ReleaseAll();
+    }
+    TextureManager textures;
+    Model owner;
+};
+
+TEST_F(CloneTest, CloneSharesMeshesAndKeysWithCopiedNodesAtTheirDepths) {
+    owner.AllocateAnimation(1, 4);
+    owner.FindNode("data\\humanoid\\head.x")->SetHidden(1);
+    Model clone;
+    owner.CloneInto(&clone);
+    EXPECT_EQ(owner.ShareCount(), 1);
+    EXPECT_EQ(clone.prototype, &owner);
+    EXPECT_EQ(owner.prototype, nullptr);
+    ASSERT_EQ(clone.BuildNodeArray(), kSampleNodes);
+    owner.BuildNodeArray();
+    for (int i = 0; i < kSampleNodes; ++i) {
+        const ModelNode* mine = owner.nodeArray[i];
+        const ModelNode* copy = clone.nodeArray[i];
+        EXPECT_NE(copy, mine);
+        EXPECT_EQ(copy->mesh, mine->mesh);
+        EXPECT_EQ(copy->animations, mine->animations);
+        EXPECT_STREQ(copy->meshName, mine->meshName);
+        ExpectMatrixNear(copy->local, mine->local);
+        EXPECT_EQ(copy->hidden, 0);
+    }
+    EXPECT_EQ(clone.root->partFlag, 0);
+    EXPECT_EQ(clone.FindNode("data\\humanoid\\forearm_r.x")->partFlag, 4);
+    EXPECT_EQ(clone.RootKeyCount(1), 4);
+    clone.Release();
+}
+
+TEST_F(CloneTest, OwnerReleasedFirstLeavesTheMeshesToTheLastClone) {
+    Model clone;
+    owner.CloneInto(&clone);
+    Mesh* palette = clone.root->mesh;
+    owner.Release();
+    EXPECT_EQ(owner.root, nullptr);
+    EXPECT_EQ(clone.ShareCount(), 0);
+    EXPECT_EQ(palette->materialCount, 3u); // still alive for the clone
+    EXPECT_FALSE(textures.Names().empty());
+    clone.Release();
+    EXPECT_EQ(clone.prototype, nullptr);
+    EXPECT_TRUE(textures.Names().empty());
+}
+
+TEST_F(CloneTest, CloneOfACloneCountsOnTheOwnerAndTheLastReleaseFrees) {
+    Model first, second;
+    owner.CloneInto(&first);
+    first.CloneInto(&second);
+    EXPECT_EQ(second.prototype, &owner);
+    EXPECT_EQ(owner.ShareCount(), 2);
+    first.Release();
+    EXPECT_EQ(owner.ShareCount(), 1);
+    owner.Release();
+    EXPECT_FALSE(textures.Names().empty());
+    EXPECT_EQ(second.ShareCount(), 0);
+    second.Release();
+    EXPECT_TRUE(textures.Names().empty());
+}
+
+TEST_F(CloneTest, ReadingANewFileIntoASharedOwnerDetachesItFromItsClones) {
+    Model clone;
+    owner.CloneInto(&clone);
+    Mesh* oldPalette = clone.root->mesh;
+    ASSERT_EQ(ReadBytes(&owner, SmallHod()), 1);
+    EXPECT_EQ(owner.ShareCount(), 0);
+    EXPECT_EQ(clone.ShareCount(), 0);
+    EXPECT_EQ(oldPalette->materialCount, 3u);
+    EXPECT_FALSE(textures.Names().empty());
+    clone.Release();
+    EXPECT_TRUE(textures.Names().empty());
+    EXPECT_STREQ(owner.root->meshName, "root");
+}
+
+TEST_F(CloneTest, ReadingIntoACloneLeavesTheOwnersTreeAlone) {
+    Model clone;
+    owner.CloneInto(&clone);
+    ASSERT_EQ(ReadBytes(&clone, SmallHod()), 1);
+    EXPECT_EQ(clone.prototype, nullptr);
+    EXPECT_EQ(owner.ShareCount(), 0);
+    EXPECT_EQ(owner.root->mesh->materialCount, 3u);
+    clone.Release();
+    EXPECT_FALSE(textures.Names().empty());
+}
+
+TEST_F(CloneTest, AnOwnerDestroyedBeforeItsCloneLeavesTheCloneAWorkingShare) {
+    auto early = std::make_unique<Model>();
+    ASSERT_EQ(early->LoadFile(kSampleHod, 0, kDataFileKey, &textures), 1);
+    Model clone;
+    early->CloneInto(&clone);
+    early.reset(); // without Release: the model gives up its share itself
+    EXPECT_EQ(clone.ShareCount(), 0);
+    EXPECT_EQ(clone.root->mesh->materialCount, 3u);
+    clone.Release();
+}
+
+TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenDestroyed) {
+    ModelNode* torso = owner.FindNode("data\\humanoid\\torso.x");
+    {
+        Model upper;
+        upper.root = torso;
+        upper.UpdatePose();
+    }
+    EXPECT_EQ(owner.FindNode("data\\humanoid\\torso.x"), torso);
+    EXPECT_EQ(torso->mesh->materialCount, 3u);
+    EXPECT_EQ(owner.BuildNodeArray(), kSampleNodes);
+}
+
+} // namespace

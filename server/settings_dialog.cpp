@@ -17,10 +17,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // The message as one line of the console (its newline is kept in the message itself).
 std::string ShowText(const std::string& cp932) {
     std::string s = plat::os::Cp932ToUtf8(cp932);
@@ -44,14 +40,7 @@ std::string ReadRoomMessage(int room) {
 }
 
 std::string CutCp932(const std::string& text, size_t maxBytes) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t len = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        if (i + len > maxBytes)
-            break;
-        i += len;
-    }
-    return text.substr(0, i);
+    return text.substr(0, plat::os::Cp932PrefixLength(text, maxBytes));
 }
 
 SettingsDialog::SettingsDialog(ReadLineFn readLine, PrintFn print)

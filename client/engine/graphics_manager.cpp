@@ -43,7 +43,7 @@ GraphicsManager::~GraphicsManager() {
 }
 
 void GraphicsManager::Message(const char* textCp932, const char* captionCp932) {
-    (showMessage ? showMessage : plat::os::ShowMessageBox)(textCp932, captionCp932);
+    plat::os::ShowMessageBox(textCp932, captionCp932);
 }
 
 int GraphicsManager::Init(plat::window::Window* window, int width, int height, bool fullScreen) {

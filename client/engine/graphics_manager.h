@@ -90,10 +90,6 @@ public:
         paramDiffuse = plat::gfx::kNoHandle, paramSpecular = plat::gfx::kNoHandle, paramPower = plat::gfx::kNoHandle,
         paramMeshTex = plat::gfx::kNoHandle, paramReflection = plat::gfx::kNoHandle, paramEnvTex = plat::gfx::kNoHandle;
 
-    // Where error messages go (text and caption in CP932); tests count them. Standard error by default.
-    using MessageFn = void (*)(const char* textCp932, const char* captionCp932);
-    MessageFn showMessage = nullptr;
-
 private:
     void Message(const char* textCp932, const char* captionCp932);
     void SaveDefaultTarget();

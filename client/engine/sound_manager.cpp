@@ -8,11 +8,6 @@
 
 namespace {
 
-SoundErrorSink& ErrorSink() {
-    static SoundErrorSink sink = nullptr;
-    return sink;
-}
-
 int FailInit(SoundManager* manager, const char* textUtf8) {
     ShowSoundError(manager->window, plat::os::Utf8ToCp932(textUtf8));
     // A half-made device would let loads and plays through; sound stays off instead.
@@ -24,20 +19,12 @@ int FailInit(SoundManager* manager, const char* textUtf8) {
 } // namespace
 
 void ShowSoundError(plat::window::Window* /*owner*/, const std::string& textCp932) {
-    if (ErrorSink()) {
-        ErrorSink()(textCp932);
-        return;
-    }
     static const std::string caption = plat::os::Utf8ToCp932("DirectSoundエラー");
     plat::os::ShowMessageBox(textCp932.c_str(), caption.c_str());
 }
 
 void ReportBadSoundFile(const char* fileName, const std::string& why) {
     std::fprintf(stderr, "sound: %s: %s\n", plat::os::Cp932ToUtf8(fileName ? fileName : "").c_str(), why.c_str());
-}
-
-void SetSoundErrorSinkForTesting(SoundErrorSink sink) {
-    ErrorSink() = sink;
 }
 
 namespace {

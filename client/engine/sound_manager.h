@@ -50,10 +50,7 @@ SoundManager& GetSoundManager();
 // in App) must not reach it then.
 bool SoundManagerAlive();
 
-// Failure texts of sound, caption "DirectSoundエラー". Until the platform has message boxes they go to stderr.
+// Failure texts of sound in a message box, caption "DirectSoundエラー".
 void ShowSoundError(plat::window::Window* owner, const std::string& textCp932);
 // Bad sound files are reported on stderr and skipped.
 void ReportBadSoundFile(const char* fileName, const std::string& why);
-// Tests see the failure texts here instead of on stderr; null restores stderr.
-using SoundErrorSink = void (*)(const std::string& textCp932);
-void SetSoundErrorSinkForTesting(SoundErrorSink sink);

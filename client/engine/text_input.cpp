@@ -3,6 +3,7 @@
 #include "client/engine/text_input.h"
 
 #include "platform/gfx/font.h"
+#include "platform/os/text.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/ime.h"
@@ -25,18 +26,6 @@ TextExtent Measure(MeasureDC dc, const std::string& text, int32_t count) {
         e.height = h;
     }
     return e;
-}
-
-// Bytes of s that fit in limit without splitting a character.
-size_t CutOnBoundary(const std::string& s, size_t limit) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const size_t len = TextInput::IsLeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
-        if (i + len > limit)
-            break;
-        i += len;
-    }
-    return i;
 }
 
 } // namespace
@@ -75,7 +64,7 @@ TextExtent TextInput::MeasureComposition() const {
 
 // A lead byte at the very end has no partner: it is a character of its own.
 int32_t TextInput::CharLengthAt(int32_t pos) const {
-    return IsLeadByte(static_cast<uint8_t>(text_[pos])) && pos + 1 < GetLength() ? 2 : 1;
+    return plat::os::IsCp932LeadByte(static_cast<unsigned char>(text_[pos])) && pos + 1 < GetLength() ? 2 : 1;
 }
 
 // Start of the character that holds the byte before pos; 0 at the start.
@@ -150,7 +139,7 @@ int32_t TextInput::PasteFromClipboard(char buffer[kPasteBufferSize]) {
     const plat::window::ClipboardResult r = plat::window::GetClipboardText(&text);
     if (r != plat::window::kClipboardOk)
         return r;
-    const size_t n = CutOnBoundary(text, kPasteBufferSize - 1);
+    const size_t n = plat::os::Cp932PrefixLength(text, kPasteBufferSize - 1);
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return 0;

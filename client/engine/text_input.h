@@ -32,9 +32,6 @@ public:
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
-    // Shift-JIS lead bytes as the editor tests them: a lead byte and the byte after it form one character.
-    static bool IsLeadByte(uint8_t c) { return (c >= 129 && c <= 159) || (c >= 224 && c <= 252); }
-
     void AttachIme(plat::window::Window* window);
     void ReleaseIme();
     void SetMeasureDC(MeasureDC dc) { measureDC_ = dc; }

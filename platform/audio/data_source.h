@@ -9,10 +9,9 @@
 
 namespace plat::audio {
 
-// Reads the whole file. A name that is not UTF-8 is taken as CP932, '\' separators become '/', and a name
-// missing in its exact case is matched ignoring ASCII case. False when it cannot be opened or read.
+// Reads the whole file, its name mapped by plat::os::HostPath. False, with bytes untouched, when it cannot be
+// opened or read.
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>* bytes);
-bool FileExists(const std::string& name);
 
 // Resources are registered by the program at start-up; the lookup ignores ASCII case as Windows does.
 void RegisterResource(const std::string& name, const std::string& type, const uint8_t* data, size_t size);

@@ -11,6 +11,7 @@
 #include "platform/gfx/effect.h"
 
 #include "platform/gfx/gl_program.h"
+#include "platform/os/paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -434,8 +435,7 @@ std::unique_ptr<Effect> Effect::Parse(Device& device, const std::string& text, s
 }
 
 std::unique_ptr<Effect> Effect::Load(Device& device, const std::string& path, std::string* log) {
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
+    const std::string p = os::HostPath(path);
     std::ifstream in(p, std::ios::binary);
     if (!in) {
         if (log)

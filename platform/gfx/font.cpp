@@ -45,15 +45,11 @@ const FaceAlias kAliases[] = {
     {"ＭＳ　ゴシック", "IPAGothic"},
 };
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Length of the CP932 character at i (1 or 2) and its code (the one or two bytes); 0 at the end.
 int Decode(const unsigned char* s, int n, int i, uint32_t* code) {
     if (i >= n)
         return 0;
-    if (IsLeadByte(s[i]) && i + 1 < n) {
+    if (os::IsCp932LeadByte(s[i]) && i + 1 < n) {
         *code = static_cast<uint32_t>(s[i]) << 8 | s[i + 1];
         return 2;
     }

@@ -1,18 +1,13 @@
-// Reading files named by the game's data: Windows-style names mapped to host paths, and a plain read handle.
+// Reading files named by the game's data through a plain read handle; names are mapped by HostPath.
 #pragma once
+
+#include "platform/os/paths.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace plat::os {
-
-// Host form of a data path. A name that is not valid UTF-8 is taken as CP932 and converted; '\' becomes '/';
-// a component missing in its exact case is matched ignoring ASCII case in its folder (the smallest name wins
-// when several match). An unmatched path comes back mapped but otherwise unchanged, so opening it fails.
-std::string HostPath(std::string_view gamePath);
-// True for well-formed UTF-8; HostPath takes any other name as CP932.
-bool IsValidUtf8(std::string_view text);
 
 // One open file for reading. Only existing regular files open; others share the file freely.
 class InputFile {

@@ -2,6 +2,7 @@
 #include "platform/os/ini_file.h"
 
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,17 +18,8 @@ namespace {
 
 constexpr size_t kNotFound = std::string_view::npos;
 
-// A CP932 lead byte: its trail byte may look like ASCII ('W', ']', 'v'...) and must never be read as one.
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -41,7 +33,7 @@ std::string_view Trim(std::string_view s) {
 // Finds an ASCII byte outside double-byte characters.
 size_t FindChar(std::string_view s, char c) {
     for (size_t i = 0; i < s.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(s[i]))) {
+        if (IsCp932LeadByte(static_cast<unsigned char>(s[i]))) {
             ++i;
             continue;
         }
@@ -56,29 +48,15 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(a[i]))) {
+        if (IsCp932LeadByte(static_cast<unsigned char>(a[i]))) {
             if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1]))
                 return false;
             ++i;
-        } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+        } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;
         }
     }
     return true;
-}
-
-// Longest prefix of at most limit bytes that does not end inside a double-byte character.
-size_t CutLength(std::string_view s, size_t limit) {
-    if (s.size() <= limit)
-        return s.size();
-    size_t n = 0;
-    while (n < limit) {
-        const size_t width = IsLeadByte(static_cast<unsigned char>(s[n])) ? 2 : 1;
-        if (n + width > limit)
-            break;
-        n += width;
-    }
-    return n;
 }
 
 struct Line {
@@ -150,7 +128,7 @@ ParsedLine ParseLine(std::string_view line) {
 enum class FileState { kRead, kMissing, kUnreadable };
 
 FileState ReadWholeFile(const char* path, std::string* text) {
-    FILE* f = std::fopen(ResolvePath(path).c_str(), "rb");
+    FILE* f = std::fopen(HostPath(path ? path : "").c_str(), "rb");
     if (!f)
         return errno == ENOENT || errno == ENOTDIR ? FileState::kMissing : FileState::kUnreadable;
     char buf[4096];
@@ -172,7 +150,7 @@ bool WriteTo(const std::string& path, const std::string& text) {
 
 // Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind.
 bool WriteWholeFile(const char* gamePath, const std::string& text) {
-    const std::string path = ResolvePath(gamePath);
+    const std::string path = HostPath(gamePath ? gamePath : "");
     const std::string temp = path + ".new";
     if (WriteTo(temp, text) && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
@@ -297,7 +275,7 @@ size_t IniGetString(const char* path, const char* section, const char* key, cons
         if (line != kNotFound)
             value = doc.Parse(line).value;
     }
-    const size_t n = CutLength(value, size - 1);
+    const size_t n = Cp932PrefixLength(value, size - 1);
     std::memcpy(out, value.data(), n);
     out[n] = '\0';
     return n;

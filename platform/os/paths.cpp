@@ -1,7 +1,8 @@
 // Path mapping, case-insensitive lookup and folder listing over POSIX calls.
 #include "platform/os/paths.h"
 
-#include <cstring>
+#include "platform/os/text.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,39 +10,60 @@ namespace plat::os {
 
 namespace {
 
-bool EqualsIgnoringAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 bool Exists(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
-// The entry of folder whose name equals name without regard to case; empty when none.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
-    DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
-    if (!d)
+// The folder's entry equal to name ignoring ASCII case; the byte-wise smallest of several, so the pick does not
+// depend on directory order. Empty when none.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
         return {};
-    std::string found;
-    while (dirent* e = readdir(d)) {
-        if (EqualsIgnoringAsciiCase(e->d_name, name.c_str())) {
-            found = e->d_name;
-            break;
-        }
+    std::string best;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (EqualIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
+            best = candidate;
     }
-    closedir(d);
-    return found;
+    ::closedir(dir);
+    return best;
+}
+
+// Rebuilds path component by component; once one matches nothing, the rest is taken as written.
+std::string ResolveCase(const std::string& path) {
+    std::string resolved;
+    size_t start = 0;
+    if (!path.empty() && path[0] == '/') {
+        resolved = "/";
+        start = 1;
+    }
+    bool lookUp = true;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        const bool last = end == path.size();
+        if (!part.empty()) {
+            std::string next = resolved + std::string(part);
+            if (lookUp && part != "." && part != ".." && !Exists(next)) {
+                const std::string match = FindIgnoringCase(resolved, part);
+                if (match.empty())
+                    lookUp = false;
+                else
+                    next = resolved + match;
+            }
+            resolved = std::move(next);
+        }
+        if (last)
+            break;
+        if (!resolved.empty() && resolved.back() != '/')
+            resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
 }
 
 } // namespace
@@ -56,52 +78,26 @@ bool GetCurrentDirectory(char* buf, size_t size) {
     return true;
 }
 
-std::string ResolvePath(const char* path) {
-    std::string mapped = path ? path : "";
-    for (char& c : mapped) {
+std::string HostPath(std::string_view gamePath) {
+    std::string path = IsValidUtf8(gamePath) ? std::string(gamePath) : Cp932ToUtf8(std::string(gamePath));
+    // After the conversion a 0x5C byte can only be a path separator, never the second byte of a character.
+    for (char& c : path) {
         if (c == '\\')
             c = '/';
     }
-    if (mapped.empty() || Exists(mapped))
-        return mapped;
-    // Rebuild component by component; the prefix resolved so far always exists or is given up on.
-    const bool absolute = mapped[0] == '/';
-    std::string out = absolute ? "/" : "";
-    std::string folderForLookup = absolute ? "/" : ".";
-    bool lookUp = true;
-    size_t pos = absolute ? 1 : 0;
-    while (pos <= mapped.size()) {
-        size_t end = mapped.find('/', pos);
-        if (end == std::string::npos)
-            end = mapped.size();
-        std::string part = mapped.substr(pos, end - pos);
-        pos = end + 1;
-        if (part.empty())
-            continue;
-        std::string candidate = out + part;
-        if (lookUp && !Exists(candidate) && part != "." && part != "..") {
-            std::string match = FindIgnoringCase(folderForLookup, part);
-            if (!match.empty())
-                candidate = out + match;
-            else
-                lookUp = false;
-        }
-        out = candidate;
-        folderForLookup = out;
-        if (end < mapped.size())
-            out += '/';
-    }
-    return out;
+    if (path.empty() || Exists(path))
+        return path;
+    return ResolveCase(path);
 }
 
 bool IsDirectory(const char* path) {
     struct stat st {};
-    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(HostPath(path ? path : "").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const char* path) {
     struct stat st {};
-    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(HostPath(path ? path : "").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 DirectoryLister::~DirectoryLister() {
@@ -112,7 +108,7 @@ DirectoryLister::~DirectoryLister() {
 bool DirectoryLister::Open(const char* path) {
     if (dir_)
         closedir(dir_);
-    path_ = ResolvePath(path);
+    path_ = HostPath(path ? path : "");
     dir_ = opendir(path_.c_str());
     return dir_ != nullptr;
 }

@@ -1,21 +1,22 @@
-// Paths and folders. The game's data names come from Windows: '\' separators and any letter case, so every
-// path is mapped to '/' and, when it does not exist as written, matched component by component without regard
-// to ASCII case. Paths are raw bytes (the file system's own); nothing is converted.
+// Paths and folders. The game's data names come from Windows: CP932 bytes, '\' separators and any letter case;
+// the file system holds UTF-8 names, so every game path goes through HostPath before it reaches the system.
 #pragma once
 
 #include <cstddef>
 #include <dirent.h>
 #include <string>
+#include <string_view>
 
 namespace plat::os {
 
 // The current directory into buf (NUL-terminated); false, with buf emptied, when it does not fit in size bytes.
 bool GetCurrentDirectory(char* buf, size_t size);
 
-// The path to open for a game path: '\' mapped to '/', then each missing component replaced by the entry of its
-// folder that equals it without regard to ASCII case (the first in folder order). Components that match nothing
-// are kept as written, so the result also serves to create a file.
-std::string ResolvePath(const char* path);
+// Host form of a game path. A name that is not valid UTF-8 is taken as CP932 and converted; '\' becomes '/';
+// a component missing in its exact case is matched ignoring ASCII case in its folder (the byte-wise smallest name
+// wins when several match, so the pick never depends on folder order). From the first component that matches
+// nothing on, the rest is kept as written: opening it fails, and creating it makes the file in the folder found.
+std::string HostPath(std::string_view gamePath);
 
 bool IsDirectory(const char* path);
 bool FileExists(const char* path);

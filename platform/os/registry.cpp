@@ -2,6 +2,8 @@
 // are kept as they are.
 #include "platform/os/registry.h"
 
+#include "platform/os/text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +17,6 @@ namespace plat::os {
 namespace {
 
 constexpr const char* kDwordPrefix = "dword:";
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool MakeFolders(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
@@ -110,7 +97,7 @@ int RegistryKey::FindLine(const char* name) const {
     const std::string full = key_ + "\\" + name;
     for (size_t i = 0; i < lines_.size(); ++i) {
         const size_t eq = lines_[i].find('=');
-        if (eq != std::string::npos && EqualNoCase(lines_[i].substr(0, eq), full))
+        if (eq != std::string::npos && EqualIgnoringAsciiCase(lines_[i].substr(0, eq), full))
             return static_cast<int>(i);
     }
     return -1;

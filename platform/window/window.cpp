@@ -79,7 +79,7 @@ Window* WindowById(unsigned id) {
 }
 
 bool Window::SetIconFromFile(const char* path) {
-    SDL_Surface* icon = SDL_LoadBMP(os::ResolvePath(path).c_str());
+    SDL_Surface* icon = SDL_LoadBMP(os::HostPath(path ? path : "").c_str());
     if (!icon)
         return false;
     SDL_SetWindowIcon(window_, icon);

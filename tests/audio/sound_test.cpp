@@ -2,6 +2,7 @@
 #include "audio_fixtures.h"
 #include "client/engine/sound_manager.h"
 #include "platform/audio/ogg_vorbis.h"
+#include "platform/os/message_box.h"
 #include "platform/os/text.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@ std::vector<std::string>& Errors() {
     return errors;
 }
 
-void CaptureError(const std::string& textCp932) {
+// Sound failures reach the message box; its sink sees them.
+void CaptureError(const char* textCp932, const char* captionCp932) {
+    EXPECT_EQ(plat::os::Cp932ToUtf8(captionCp932), "DirectSoundエラー");
     Errors().push_back(plat::os::Cp932ToUtf8(textCp932));
 }
 
@@ -28,7 +31,7 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Errors().clear();
-        SetSoundErrorSinkForTesting(CaptureError);
+        plat::os::SetMessageBoxSink(CaptureError);
         dir = audio_test::MakeTempDir();
         ASSERT_EQ(GetSoundManager().Init(nullptr), 1);
     }
@@ -36,7 +39,7 @@ protected:
         GetSoundManager().Release();
         std::fill(std::begin(GetSoundManager().volumes), std::end(GetSoundManager().volumes), 0);
         plat::audio::SetDeviceNameForTesting(nullptr);
-        SetSoundErrorSinkForTesting(nullptr);
+        plat::os::SetMessageBoxSink(nullptr);
         std::filesystem::remove_all(dir);
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {

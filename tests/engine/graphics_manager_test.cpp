@@ -4,6 +4,7 @@
 
 #include "platform/os/text.h"
 #include "platform/window/window.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ using plat::gfx::RenderState;
 std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
     return calls;
-}
-int& Messages() {
-    static int n = 0;
-    return n;
-}
-void CountMessage(const char*, const char*) {
-    ++Messages();
 }
 
 template <int N> void Lost() {
@@ -46,8 +40,6 @@ protected:
         window = plat::window::Window::Create("graphics manager test", 0, 0, 320, 240, 0);
         ASSERT_TRUE(window);
         gm = std::make_unique<GraphicsManager>();
-        gm->showMessage = CountMessage;
-        Messages() = 0;
         Calls().clear();
         ASSERT_EQ(gm->Init(window.get(), 201, 151, false), 1);
     }
@@ -55,6 +47,7 @@ protected:
         gm.reset();
         window.reset();
     }
+    testsupport::MessageBoxRecorder messages;
     std::unique_ptr<plat::window::Window> window;
     std::unique_ptr<GraphicsManager> gm;
 };
@@ -124,7 +117,8 @@ TEST_F(GraphicsManagerTest, FailedResetStaysSuspendedAndRetries) {
 TEST_F(GraphicsManagerTest, MissingEffectFileGivesOneMessageAndANoOpEffect) {
     EXPECT_EQ(gm->LoadEffect("no/such/HLSL.fx"), 0);
     EXPECT_EQ(gm->LoadEffect("no/such/HLSL.fx"), 0);
-    EXPECT_EQ(Messages(), 1);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].second, "HLSL.fx");
     ASSERT_TRUE(gm->effect);
     EXPECT_EQ(gm->effect->Begin(), 0);
     EXPECT_FALSE(gm->effect->BeginPass(0));
@@ -135,7 +129,7 @@ TEST_F(GraphicsManagerTest, MissingEffectFileGivesOneMessageAndANoOpEffect) {
     EXPECT_EQ(gm->techniques[0], plat::gfx::kNoHandle);
 
     EXPECT_EQ(gm->LoadEffect(EffectPath().c_str()), 1);
-    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(messages.boxes().size(), 1u);
     for (int i = 0; i < kEffectTechniques; ++i)
         EXPECT_EQ(gm->techniques[i], i);
     for (int h :

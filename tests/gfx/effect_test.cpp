@@ -79,6 +79,13 @@ TEST_F(DeviceTest, BrokenEffectsComeBackWithTheirLog) {
     EXPECT_NE(log.find("cannot open"), std::string::npos);
 }
 
+TEST_F(DeviceTest, EffectFileIsFoundByItsWindowsName) {
+    const char* dir = std::getenv("GAME_DIR");
+    ASSERT_NE(dir, nullptr);
+    std::string log;
+    EXPECT_TRUE(Effect::Load(*device, std::string(dir) + "\\DATA\\hlsl.FX", &log)) << log;
+}
+
 struct MeshVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
@@ -198,10 +205,7 @@ using gfxtest::kWidth;
 
 // Orthographic view along +z: x and y in -2..2 fill the target, depth 0 at z = 0 and 1 at z = 10.
 plat::math::Matrix OrthoAlongZ() {
-    plat::math::Matrix m;
-    m.m[0][0] = m.m[1][1] = 0.5f;
-    m.m[2][2] = 0.1f;
-    return m;
+    return plat::math::MatrixOrthoLH(4, 4, 0, 10);
 }
 
 void DrawQuadAt(Device& d, float x0, float x1, float z) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
@@ -43,25 +44,13 @@ inline int Channel(uint32_t argb, int shift) {
     return static_cast<int>((argb >> shift) & 0xFF);
 }
 
-// Left-handed perspective with a vertical field of view, depth 0..1.
+// Short names for the matrices the drawing tests set up most.
 inline plat::math::Matrix PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
-    plat::math::Matrix m;
-    const float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
-    m.m[0][0] = xs;
-    m.m[1][1] = ys;
-    m.m[2][2] = zf / (zf - zn);
-    m.m[2][3] = 1;
-    m.m[3][2] = -zn * zf / (zf - zn);
-    m.m[3][3] = 0;
-    return m;
+    return plat::math::MatrixPerspectiveFovLH(fovY, aspect, zn, zf);
 }
 
 inline plat::math::Matrix Translation(float x, float y, float z) {
-    plat::math::Matrix m;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
+    return plat::math::MatrixTranslation(x, y, z);
 }
 
 } // namespace gfxtest

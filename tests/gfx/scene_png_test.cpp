@@ -73,26 +73,6 @@ Mesh Ground(float half, float nearZ, float farZ, int cells) {
     return m;
 }
 
-Matrix LookAtLH(Vec3 eye, Vec3 at, Vec3 up) {
-    auto norm = [](Vec3 v) {
-        const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        return Vec3{v.x / l, v.y / l, v.z / l};
-    };
-    auto cross = [](Vec3 a, Vec3 b) {
-        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    auto dot = [](Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    const Vec3 z = norm({at.x - eye.x, at.y - eye.y, at.z - eye.z});
-    const Vec3 x = norm(cross(up, z));
-    const Vec3 y = cross(z, x);
-    Matrix m;
-    m.m[0][0] = x.x, m.m[1][0] = x.y, m.m[2][0] = x.z;
-    m.m[0][1] = y.x, m.m[1][1] = y.y, m.m[2][1] = y.z;
-    m.m[0][2] = z.x, m.m[1][2] = z.y, m.m[2][2] = z.z;
-    m.m[3][0] = -dot(x, eye), m.m[3][1] = -dot(y, eye), m.m[3][2] = -dot(z, eye);
-    return m;
-}
-
 using gfxtest::PerspectiveFovLH;
 using gfxtest::Translation;
 
@@ -148,7 +128,7 @@ TEST(ScenePicture, RendersLitMeshesFogSpriteAndTextToPng) {
 
     ASSERT_TRUE(d.BeginScene());
     d.Clear(kClearTarget | kClearZBuffer | kClearStencil, kSky, 1.0f, 0);
-    gm.view = LookAtLH({0, 2.5f, -7}, {0, 1, 0}, {0, 1, 0});
+    gm.view = plat::math::MatrixLookAtLH({0, 2.5f, -7}, {0, 1, 0}, {0, 1, 0});
     gm.projection = PerspectiveFovLH(1.0471976f, float(kW) / kH, 0.1f, 1000.0f);
     d.SetTransform(TransformType::kView, gm.view);
     d.SetTransform(TransformType::kProjection, gm.projection);

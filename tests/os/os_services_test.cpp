@@ -1,5 +1,5 @@
 // The millisecond clock across its wrap, the registry stand-in's file, temporary files, message boxes without a
-// display, and CP932 text.
+// display, and CP932 and UTF-8 text.
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/registry.h"
@@ -123,6 +123,53 @@ TEST(TextTest, ConvertsBothWaysAndReplacesWhatHasNoForm) {
     // A lone lead byte followed by a space keeps the space.
     EXPECT_EQ(plat::os::Cp932ToUtf8("\x81 x"), "\xEF\xBF\xBD x");
     EXPECT_EQ(plat::os::Cp932ToUtf8("\x81"), "\xEF\xBF\xBD");
+}
+
+TEST(TextTest, TellsUtf8FromCp932AndBrokenSequences) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"robo/KD-05", true},
+        {"\xE3\x82\xBD\xE3\x83\xBC\xE3\x83\x89", true}, // "ソード"
+        {"\xF0\x9F\x98\x80", true},
+        {"\x83\x5C\x81\x5B\x83\x68", false}, // "ソード" in CP932
+        {"\xE3\x82", false},                 // cut short
+        {"\xC0\xAF", false},                 // overlong '/'
+        {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
+        {"\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::os::IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+TEST(TextTest, PrefixNeverEndsInsideATwoByteCharacter) {
+    // "アイ" is 83 41 83 43 in CP932; the trail bytes read as 'A' and 'C'.
+    const std::string kana = "\x83\x41\x83\x43";
+    const struct {
+        std::string text;
+        size_t maxBytes;
+        size_t length;
+    } cases[] = {
+        {"abc", 5, 3},        {"abc", 2, 2},      {kana, 4, 4},     {kana, 3, 2}, {kana, 1, 0},
+        {"a" + kana, 2, 1},   {"a" + kana, 3, 3}, {"ab\x83", 3, 3}, // a lone lead byte that fits is kept
+        {"ab\x83\x41", 3, 2},                                       // but not half of a character
+        {"", 0, 0},           {kana, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::os::Cp932PrefixLength(c.text, c.maxBytes), c.length)
+            << testing::PrintToString(c.text) << " in " << c.maxBytes;
+}
+
+TEST(TextTest, AsciiLettersMatchInEitherCaseAndOtherBytesOnlyThemselves) {
+    using plat::os::EqualIgnoringAsciiCase;
+    EXPECT_TRUE(EqualIgnoringAsciiCase("Config.INI", "config.ini"));
+    EXPECT_TRUE(EqualIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("config.ini", "config.in"));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("a[", "A{")) << "only letters fold";
+    // Bytes above 0x7F never fold: "Ａ" and "ａ" in UTF-8 differ.
+    EXPECT_FALSE(EqualIgnoringAsciiCase("\xEF\xBC\xA1", "\xEF\xBD\x81"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Data paths from Windows names: separators, letter case, folders listed in file-system order, the start folder.
+// Data paths from Windows names: CP932 names, separators, letter case, folders listed in file-system order, the
+// start folder.
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@
 
 namespace {
 
-using plat::os::ResolvePath;
+using plat::os::HostPath;
 
 class PathsTest : public ::testing::Test {
 protected:
@@ -37,14 +39,37 @@ TEST_F(PathsTest, MapsBackslashesAndFindsNamesInAnyLetterCase) {
         {dir_ / "Missing/Deeper/file.txt", dir_ / "Missing/Deeper/file.txt"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ResolvePath(c.in.c_str()), c.out) << c.in;
+        EXPECT_EQ(HostPath(c.in.c_str()), c.out) << c.in;
+}
+
+TEST_F(PathsTest, Cp932NamesBecomeUtf8AndTheirSecondByteIsNoSeparator) {
+    // "ソ" is 0x83 0x5C in CP932: its second byte must not become a path separator.
+    const std::string folderUtf8 = "ソード";
+    const std::string folderCp932 = plat::os::Utf8ToCp932(folderUtf8);
+    ASSERT_EQ(folderCp932.substr(0, 2), "\x83\x5C");
+    testsupport::WriteFile(dir_ / (folderUtf8 + "/pilot.spt"), "x");
+    EXPECT_EQ(HostPath(dir_.path() + "\\" + folderCp932 + "\\PILOT.spt"), dir_ / (folderUtf8 + "/pilot.spt"));
+    EXPECT_EQ(HostPath(dir_ / (folderUtf8 + "/Pilot.SPT")), dir_ / (folderUtf8 + "/pilot.spt"));
+    // A name that reads as UTF-8 is kept, even where it would also be CP932.
+    EXPECT_EQ(HostPath(dir_ / "\xC3\xA9.txt"), dir_ / "\xC3\xA9.txt");
+}
+
+TEST_F(PathsTest, SeveralCaseMatchesPickTheSmallestNameWhateverTheFolderOrder) {
+    // Made in different orders in two folders, so folder order cannot decide.
+    for (const char* name : {"score.DAT", "Score.dat", "SCORE.dat"})
+        testsupport::WriteFile(dir_ / (std::string("one/") + name), "x");
+    for (const char* name : {"SCORE.dat", "Score.dat", "score.DAT"})
+        testsupport::WriteFile(dir_ / (std::string("two/") + name), "x");
+    EXPECT_EQ(HostPath(dir_ / "one/ScOrE.DaT"), dir_ / "one/SCORE.dat");
+    EXPECT_EQ(HostPath(dir_ / "TWO/scoRE.dat"), dir_ / "two/SCORE.dat");
+    EXPECT_EQ(HostPath(dir_ / "one/Score.dat"), dir_ / "one/Score.dat") << "an exact name is taken as it is";
 }
 
 TEST_F(PathsTest, RelativePathsResolveAgainstTheCurrentFolder) {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    EXPECT_EQ(ResolvePath("Robo\\kd-05\\SCRIPT.spt"), "robo/KD-05/Script.spt");
+    EXPECT_EQ(HostPath("Robo\\kd-05\\SCRIPT.spt"), "robo/KD-05/Script.spt");
     EXPECT_TRUE(plat::os::FileExists("DATA\\hlsl.fx"));
     EXPECT_TRUE(plat::os::IsDirectory("PILOT/aoi"));
     EXPECT_FALSE(plat::os::FileExists("PILOT/aoi"));

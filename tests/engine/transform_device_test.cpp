@@ -160,3 +160,23 @@ TEST_F(TransformDeviceTest, MeshInstanceWithoutMeshDrawsNothing) {
     instance.DrawEffect();
     ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
 }
+
+TEST(TransformWithoutDevice, HandOversDoNothingButTheViewIsStillKept) {
+    GraphicsManager& gm = GetGraphicsManager();
+    gm.Release();
+    ASSERT_EQ(gm.device, nullptr);
+    ASSERT_EQ(gm.sprite, nullptr);
+    Transform t;
+    t.world = Placed();
+    t.SetWorld();
+    t.SetWorldScaled(2, 2, 2);
+    t.SetSpriteTransform();
+    t.SetEffectWorld();
+    t.SetWorldBillboard(Matrix{});
+    t.SetWorldFacing(MatrixTranslation(1, 0, 0), {0, 1, 0});
+    Camera camera;
+    camera.SetTranslation(0, 0, -5);
+    camera.SetView();
+    ExpectMatrix(camera.view, MatrixTranslation(0, 0, 5));
+    ExpectMatrix(gm.view, camera.view, 0);
+}

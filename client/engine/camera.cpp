@@ -7,6 +7,7 @@
 void Camera::SetView() {
     plat::math::MatrixInverse(&view, world);
     GraphicsManager& gm = GetGraphicsManager();
-    gm.device->SetTransform(plat::gfx::TransformType::kView, view);
+    if (gm.device)
+        gm.device->SetTransform(plat::gfx::TransformType::kView, view);
     gm.view = view;
 }

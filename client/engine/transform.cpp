@@ -11,8 +11,10 @@ using namespace plat::math;
 
 namespace {
 
+// Without a device (none made, or released) there is nothing to hand the matrix to.
 void SetDeviceWorld(const Matrix& m) {
-    GetGraphicsManager().device->SetTransform(plat::gfx::TransformType::kWorld, m);
+    if (plat::gfx::Device* device = GetGraphicsManager().device.get())
+        device->SetTransform(plat::gfx::TransformType::kWorld, m);
 }
 
 // Orientation of FacePoint applied to m: rows 0-2 replaced, position kept.
@@ -47,7 +49,9 @@ void Transform::SetEffectWorld() {
 }
 
 void Transform::SetSpriteTransform() {
-    GetGraphicsManager().sprite->SetTransform(world);
+    // The sprite is gone while the device is lost or released.
+    if (plat::gfx::Sprite* sprite = GetGraphicsManager().sprite.get())
+        sprite->SetTransform(world);
 }
 
 void Transform::SetIdentity() {

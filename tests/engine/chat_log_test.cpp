@@ -1,5 +1,6 @@
 // The chat log: newest line first, capped at 100 lines.
 #include "client/engine/chat_log.h"
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,26 @@ TEST_F(ChatLogTest, NewLineIsOpaqueWhiteAndEmptyByDefault) {
     const ChatLine line;
     EXPECT_EQ(line.colour, 0xFFFFFFFFu);
     EXPECT_TRUE(line.text.empty());
+}
+
+// The App's own log: ready at construction, written through the App's operations.
+TEST(AppChatLogTest, AppKeepsItsNewest100LinesAndJoinsMessages) {
+    enginetest::ResetApp();
+    App& app = GetApp();
+    ASSERT_NE(app.chatLog.head, nullptr) << "the log is usable right after construction";
+    EXPECT_EQ(app.chatLog.Count(), 0);
+    EXPECT_EQ(app.AddChatMessage("\x96\xbc", "hi", 0xFFFF00FFu), 1);
+    EXPECT_EQ(app.chatLog.First()->text, "\x96\xbc\x81\x46hi");
+    EXPECT_EQ(app.chatLog.First()->colour, 0xFFFF00FFu);
+    for (int i = 2; i <= 100; ++i)
+        ASSERT_EQ(app.AddChatLine("line " + std::to_string(i), 0xFF000000u), i);
+    EXPECT_EQ(app.AddChatLine("newest", 0xFF00FF00u), 100);
+    EXPECT_EQ(app.chatLog.Count(), 100);
+    EXPECT_EQ(app.chatLog.First()->text, "newest");
+    EXPECT_EQ(app.chatLog.First()->colour, 0xFF00FF00u);
+    EXPECT_EQ(app.chatLog.tail->prev->text, "line 2") << "the message, added first, was pushed out";
+    enginetest::ResetApp();
+    EXPECT_EQ(GetApp().chatLog.Count(), 0) << "a new App starts with an empty log";
 }
 
 } // namespace

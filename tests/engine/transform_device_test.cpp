@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace plat::math;
 using plat::gfx::TransformType;
@@ -70,6 +73,30 @@ TEST_F(TransformDeviceTest, SetSpriteTransformWritesTheSprite) {
     t.world = Placed();
     t.SetSpriteTransform();
     ExpectMatrix(GetGraphicsManager().sprite->GetTransform(), Placed(), 0);
+}
+
+TEST_F(TransformDeviceTest, SetEffectWorldStagesWorldViewAndProjection) {
+    GraphicsManager& gm = GetGraphicsManager();
+    const std::string effectFile =
+        std::string(std::getenv("GAME_DIR") ? std::getenv("GAME_DIR") : ".") + "/data/HLSL.fx";
+    ASSERT_EQ(gm.LoadEffect(effectFile.c_str()), 1);
+    gm.view = MatrixRotationX(0.4f) * MatrixTranslation(0, 0, 7);
+    gm.projection = MatrixPerspectiveFovLH(1.0f, 1.5f, 0.1f, 100.0f);
+    Transform t;
+    t.world = Placed();
+    t.SetEffectWorld();
+    ExpectMatrix(gm.effectWV, Placed() * gm.view);
+    ExpectMatrix(gm.effectWVP, Placed() * gm.view * gm.projection);
+    const std::vector<float> w = gm.effect->GetFloats(gm.paramW);
+    const std::vector<float> wvp = gm.effect->GetFloats(gm.paramWVP);
+    ASSERT_EQ(w.size(), 16u);
+    ASSERT_EQ(wvp.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(w[i], Placed().m[i / 4][i % 4]) << i;
+        EXPECT_NEAR(wvp[i], gm.effectWVP.m[i / 4][i % 4], 1e-5f) << i;
+    }
+    // The device's world transform is the effect path's business only.
+    ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
 }
 
 TEST_F(TransformDeviceTest, BillboardKeepsPositionAndTakesCameraAxes) {
@@ -132,4 +159,24 @@ TEST_F(TransformDeviceTest, MeshInstanceWithoutMeshDrawsNothing) {
     instance.Draw();
     instance.DrawEffect();
     ExpectMatrix(DeviceWorld(), MatrixScaling(9, 9, 9), 0);
+}
+
+TEST(TransformWithoutDevice, HandOversDoNothingButTheViewIsStillKept) {
+    GraphicsManager& gm = GetGraphicsManager();
+    gm.Release();
+    ASSERT_EQ(gm.device, nullptr);
+    ASSERT_EQ(gm.sprite, nullptr);
+    Transform t;
+    t.world = Placed();
+    t.SetWorld();
+    t.SetWorldScaled(2, 2, 2);
+    t.SetSpriteTransform();
+    t.SetEffectWorld();
+    t.SetWorldBillboard(Matrix{});
+    t.SetWorldFacing(MatrixTranslation(1, 0, 0), {0, 1, 0});
+    Camera camera;
+    camera.SetTranslation(0, 0, -5);
+    camera.SetView();
+    ExpectMatrix(camera.view, MatrixTranslation(0, 0, 5));
+    ExpectMatrix(gm.view, camera.view, 0);
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <cstdio>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -148,10 +150,13 @@ bool WriteTo(const std::string& path, const std::string& text) {
     return (std::fclose(f) == 0) && wrote;
 }
 
-// Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind.
+// Writes beside the file and renames over it, so a failed write never leaves half a Config.ini behind. The
+// temporary name is the writer's own: two clients writing at once must not interleave in one temporary file.
 bool WriteWholeFile(const char* gamePath, const std::string& text) {
+    static std::atomic<uint32_t> writes{0};
     const std::string path = HostPath(gamePath ? gamePath : "");
-    const std::string temp = path + ".new";
+    const std::string temp =
+        path + ".new." + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(writes.fetch_add(1));
     if (WriteTo(temp, text) && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
     std::remove(temp.c_str());

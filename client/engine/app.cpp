@@ -212,21 +212,25 @@ intptr_t App::WndProc(plat::window::Window* window, uint32_t message, uintptr_t 
 }
 
 namespace {
-// Hands one received message to the handler, then deletes it; false when there was none.
-template <class MessageT> bool HandleReceived(MessageT* m, MessageHandler handler) {
+// Hands one received message to the handler of the moment, then deletes it.
+void HandleReceived(ReceivedMessage* m, MessageHandler handler) {
     if (!m)
-        return false;
+        return;
     if (handler && m->payloadSize > 0)
         handler(m->payload[0], m->payload + 1);
     delete m;
-    return true;
 }
 } // namespace
 
 bool App::Turn(int* lastWParam) {
-    const bool fromLobby = HandleReceived(lobby.PopMessage(), messageHandler);
-    const bool fromGame = HandleReceived(game.PopMessage(), messageHandler);
-    if (fromLobby || fromGame)
+    // Both are taken before either is handled: a handler that disconnects the game connection must not lose the
+    // message already waiting there.
+    ReceivedMessage* fromLobby = lobby.PopMessage();
+    ReceivedMessage* fromGame = game.PopMessage();
+    const bool received = fromLobby || fromGame;
+    HandleReceived(fromLobby, messageHandler);
+    HandleReceived(fromGame, messageHandler);
+    if (received)
         return true;
     if (plat::window::PeekMessage()) {
         plat::window::Message m;

@@ -396,6 +396,18 @@ void PumpEvents(DialogWindow& top, Dialog& dialog) {
     } while (!dialog.Ended() && SDL_PollEvent(&e));
 }
 
+// A close signal counts as closing the window: the dialog on top gets its close, as from its close box. One whose
+// procedure stays open is ended as failed, so a signal never leaves the program waiting in a dialog.
+void CloseOnSignal(Dialog& dialog, int signalsAtOpen) {
+    if (dialog.Ended() || window::CloseSignalCount() == signalsAtOpen)
+        return;
+    dialog.UserClose();
+    if (!dialog.Ended()) {
+        std::fprintf(stderr, "dialog %s: still open after a close signal; ended as failed\n", dialog.Template().name);
+        dialog.EndDialog(kDialogFailed);
+    }
+}
+
 } // namespace
 
 bool RunDialogView(Dialog& dialog) {
@@ -404,9 +416,11 @@ bool RunDialogView(Dialog& dialog) {
         return false;
     OpenWindows().push_back(&view);
     dialog.StartClock(SDL_GetTicks64());
+    const int signalsAtOpen = window::CloseSignalCount();
     std::vector<Action> actions;
     while (!dialog.Ended()) {
         PumpEvents(view, dialog);
+        CloseOnSignal(dialog, signalsAtOpen);
         dialog.RunDueTimers(SDL_GetTicks64());
         if (dialog.Ended())
             break;

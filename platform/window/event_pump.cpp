@@ -304,6 +304,10 @@ void InstallCloseSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+int CloseSignalCount() {
+    return g_closeSignals;
+}
+
 void FeedEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:

@@ -57,6 +57,8 @@ void GetKeyboardState(uint8_t out[kKeyStateSize]);
 
 // SIGINT and SIGTERM from now on close the main window (at once, or as soon as it exists).
 void InstallCloseSignals();
+// Close signals received so far; a dialog on screen compares it with the count at its opening to see one arrive.
+int CloseSignalCount();
 
 // Handles an event as if SDL had delivered it (the replay and tests feed events through here).
 void FeedEvent(const SDL_Event& event);

@@ -75,6 +75,16 @@ TEST_F(StartupTest, StartsInOrderWithDialogBeforeAnyWindow) {
     EXPECT_EQ(h, 600);
     EXPECT_EQ(app.leftWindow, nullptr);
     EXPECT_NE(app.scene, nullptr);
+    // Fog and the six screen fonts of every scene.
+    const plat::gfx::Device& device = *GetGraphicsManager().device;
+    EXPECT_EQ(device.GetRenderState(plat::gfx::RenderState::kFogStart), plat::gfx::FloatBits(1.0f));
+    EXPECT_EQ(device.GetRenderState(plat::gfx::RenderState::kFogEnd), plat::gfx::FloatBits(150.0f));
+    EXPECT_EQ(device.GetRenderState(plat::gfx::RenderState::kFogColor), 0xFFC2D6F0u);
+    const int fontHeights[] = {12, 24, 48, 64, 18, 36};
+    for (int slot = 0; slot < 6; ++slot) {
+        EXPECT_EQ(GetGraphicsManager().fontDescs[slot].faceCp932, texts::kFontFace) << slot;
+        EXPECT_EQ(GetGraphicsManager().fontDescs[slot].height, fontHeights[slot]) << slot;
+    }
     EXPECT_EQ(GetGraphicsManager().resetCallbacks[1], &App::OnDeviceReset);
     EXPECT_EQ(GetGraphicsManager().lostCallbacks[1], &App::OnDeviceLost);
     EXPECT_EQ(ReadValue("DisablePSGP"), 1u);

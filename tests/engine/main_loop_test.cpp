@@ -181,6 +181,27 @@ TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
     EXPECT_EQ(app.lobby.PopMessage(), nullptr);
 }
 
+TEST_F(EngineTest, GameMessageTakenInTheSameTurnSurvivesALobbyHandlerThatDisconnectsTheGame) {
+    App& app = GetApp();
+    app.messageHandler = [](uint8_t type, const uint8_t*) {
+        Log().push_back("msg:" + std::to_string(type));
+        // Like a lobby message that ends the battle: the game connection goes down at once.
+        if (type == 7)
+            GetApp().game.Disconnect();
+    };
+    const uint8_t lobbyMsg[] = {7, 70}, gameMsg[] = {9, 90};
+    PushReceived(app.lobby, lobbyMsg, 2);
+    PushReceived(app.game, gameMsg, 2);
+    auto* scene = new TestScene("s");
+    scene->step = [](TestScene&) {
+        GetApp().exitRequested = 1;
+        return 0;
+    };
+    app.scene = scene;
+    app.Run();
+    EXPECT_EQ(Without(Log(), kTearDownLines), (Strings{"msg:7", "msg:9", "~scene:s"}));
+}
+
 TEST_F(EngineTest, CloseDuringAStepWithoutFrameWaitsForTheNextFrame) {
     OpenWindow();
     auto* scene = new TestScene("room");

@@ -1,10 +1,13 @@
 // The platform dialog: control messages, timers, and headless runs answered from the answers file.
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_view.h"
+#include "platform/window/event_pump.h"
 #include "tests/ui/dialog_fixture.h"
 
 #include <stb_image.h>
 
+#include <csignal>
+#include <string>
 #include <vector>
 
 namespace {
@@ -228,6 +231,55 @@ TEST_F(DialogTest, OnScreenLoopRunsTimersUntilTheProcedureEndsIt) {
     ASSERT_TRUE(plat::ui::RunDialogView(d));
     EXPECT_EQ(d.Result(), 42);
     EXPECT_EQ(ticks, 3);
+}
+
+// A dialog opened from another on screen; its first timer tick brings a termination signal.
+std::vector<std::string> g_signalLog;
+
+intptr_t SignalledInnerProc(Dialog* d, uint32_t message, uintptr_t, intptr_t) {
+    static int ticks = 0;
+    if (message == plat::ui::kMsgInitDialog) {
+        ticks = 0;
+        d->SetTimer(1, 5);
+    } else if (message == plat::ui::kMsgTimer && ++ticks == 1) {
+        std::raise(SIGTERM);
+    } else if (message == plat::ui::kMsgTimer && ticks > 1000) {
+        d->EndDialog(-3); // the signal was not seen: do not wait for ever
+    } else if (message == plat::ui::kMsgClose) {
+        g_signalLog.push_back("inner close");
+        d->EndDialog(5);
+    }
+    return 1;
+}
+
+// Opens the inner dialog on its first tick and stays open on a close, as a procedure that forgets it might.
+intptr_t SignalledOuterProc(Dialog* d, uint32_t message, uintptr_t, intptr_t) {
+    int* ticks = static_cast<int*>(d->UserData());
+    if (message == plat::ui::kMsgInitDialog) {
+        d->SetTimer(1, 5);
+    } else if (message == plat::ui::kMsgTimer && ++*ticks == 1) {
+        const int inner = plat::ui::DialogBox(TestTemplate(), d, SignalledInnerProc, nullptr);
+        g_signalLog.push_back("inner ended " + std::to_string(inner));
+    } else if (message == plat::ui::kMsgTimer && *ticks > 1000) {
+        d->EndDialog(-2); // the signal never arrived: do not wait for ever
+    } else if (message == plat::ui::kMsgClose) {
+        g_signalLog.push_back("outer close");
+    }
+    return 1;
+}
+
+TEST_F(DialogTest, CloseSignalClosesEveryDialogOnScreenAndNeverLeavesOneWaiting) {
+    plat::window::InstallCloseSignals();
+    g_signalLog.clear();
+    int ticks = 0;
+    Dialog d(TestTemplate(), nullptr, SignalledOuterProc, &ticks);
+    d.SendMessage(plat::ui::kMsgInitDialog, 0, 0);
+    ASSERT_TRUE(plat::ui::RunDialogView(d));
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    plat::window::ResetEventPump();
+    EXPECT_EQ(d.Result(), plat::ui::kDialogFailed);
+    EXPECT_EQ(g_signalLog, (std::vector<std::string>{"inner close", "inner ended 5", "outer close"}));
 }
 
 } // namespace

@@ -178,11 +178,17 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
 }
 
 int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount) {
-    if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || keyCount > kMaxAnimationKeys || !root)
+    if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || !root)
         return 0;
     std::vector<ModelNode*> nodes;
     CollectNodes(root, &nodes);
-    for (ModelNode* node : nodes)
-        node->AllocateKeys(animation, keyCount);
+    for (ModelNode* node : nodes) {
+        if (!node->AllocateKeys(animation, keyCount)) {
+            // All nodes or none: posing reads every node's keys by the root's count.
+            for (ModelNode* other : nodes)
+                other->AllocateKeys(animation, 0);
+            return Refuse("the keys of an animation do not fit in memory");
+        }
+    }
     return 1;
 }

@@ -4,6 +4,8 @@
 
 #include "client/engine/mesh.h"
 
+#include <new>
+
 ModelNode::ModelNode() : mesh(new Mesh()), animations(new ModelAnimationTable()) {}
 
 ModelNode::ModelNode(Bare) {}
@@ -76,8 +78,12 @@ int32_t ModelNode::AllocateKeys(int32_t animation, int32_t n) {
     ModelAnimation& entry = animations->entries[animation];
     entry.keys.reset();
     entry.keyCount = 0;
-    if (n > 0)
-        entry.keys = std::make_unique<ModelKey[]>(size_t(n));
+    if (n > 0) {
+        // The count comes from a data file: a count no memory can hold is refused, not thrown.
+        entry.keys.reset(new (std::nothrow) ModelKey[size_t(n)]);
+        if (!entry.keys)
+            return 0;
+    }
     entry.keyCount = n;
     return 1;
 }

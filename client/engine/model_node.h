@@ -58,7 +58,8 @@ public:
     // Deletes the subtree and this node (unlinked from its parent). With resources, each node's mesh and key
     // tables go too; without, they stay for the models that still share them.
     void DeleteTree(bool withResources);
-    // Frees the old keys of animation a and makes n identity keys; 0 for an animation outside 0-199 or n < 0.
+    // Frees the old keys of animation a and makes n identity keys; 0 for an animation outside 0-199, n < 0 or
+    // keys that cannot be allocated (the animation is then left without keys).
     int32_t AllocateKeys(int32_t animation, int32_t n);
     // Key count of an animation; 0 outside 0-199 or without a table.
     int32_t KeyCount(int32_t animation) const;

@@ -173,7 +173,16 @@ TEST_F(MotionTest, AllocatedKeysAreIdentityOnEveryNode) {
     EXPECT_EQ(model.AllocateAnimation(200, 1), 0);
     EXPECT_EQ(model.AllocateAnimation(-1, 1), 0);
     EXPECT_EQ(model.AllocateAnimation(0, -1), 0);
-    EXPECT_EQ(model.AllocateAnimation(0, kMaxAnimationKeys + 1), 0);
+}
+
+TEST_F(MotionTest, LongAnimationsGetAllTheirKeys) {
+    // No key count is too large for the file format; only memory bounds it.
+    constexpr int32_t kLong = 100000;
+    ASSERT_EQ(model.AllocateAnimation(7, kLong), 1);
+    EXPECT_EQ(model.FindNode("b1")->KeyCount(7), kLong);
+    ASSERT_EQ(Read(Record(9), 7, kLong - 1), 1);
+    EXPECT_FLOAT_EQ(model.FindNode("b1")->Keys(7)[kLong - 1].position.y, 9);
+    ExpectMatrixNear(model.FindNode("b1")->Keys(7)[kLong - 2].matrix, Matrix());
 }
 
 TEST_F(MotionTest, RecordEntriesGoToTheNodesInTreeOrderWithRotationAndPosition) {

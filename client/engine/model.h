@@ -18,8 +18,6 @@ constexpr int kModelRotationTracks = 4;
 // A node record is 4 + 4 + 256 + 64 bytes.
 constexpr int kHodNodeRecordBytes = 328;
 constexpr int kHodHeaderBytes = 7;
-// Deeper files are refused: every walk of the tree recurses once per level.
-constexpr int kMaxModelDepth = 256;
 
 struct AnimationTrack {
     int32_t keyCount = 0;
@@ -152,7 +150,8 @@ private:
     void CopyNodeTree(const ModelNode* from, ModelNode* to, int32_t depth) const;
     void CollectPose();
     void NormaliseTrackWeights();
-    void PoseNode(ModelNode* node, const plat::math::Matrix& parentWorld);
+    // The node's local matrix from the active tracks (animated nodes only).
+    void PoseNode(ModelNode* node) const;
     void UpdateWorldSubtree(ModelNode* node, const plat::math::Matrix& parentWorld);
     void RampEvents();
     void AddEvent(int32_t type, int32_t track, int32_t value, float target, float startValue, float startTime,

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include <pthread.h>
+
 using namespace modeltest;
 using plat::math::Matrix;
 
@@ -91,11 +93,6 @@ std::vector<DamagedFile> DamagedFiles() {
     AppendHodNodeRecord(&b, 1, 0, "unterminated", id);
     std::fill(b.end() - 64 - kModelNameBytes, b.end() - 64, uint8_t('n'));
     list.push_back({"name without terminator", b});
-    b = header();
-    for (int depth = 0; depth <= kMaxModelDepth; ++depth)
-        AppendHodNodeRecord(&b, 1, 1, "deep", id);
-    AppendHodNodeRecord(&b, 1, 0, "leaf", id);
-    list.push_back({"tree deeper than the limit", b});
     return list;
 }
 
@@ -127,6 +124,77 @@ TEST(ModelFile, TenChildrenAndAFullLengthNameAreAccepted) {
     EXPECT_EQ(model.root->children[9]->meshName, std::string("leaf9"));
     EXPECT_EQ(model.FindNode(std::string(255, 'r').c_str()), model.root);
     model.Release();
+}
+
+// A chain of nodes, each one up from its parent, run on a thread with a small stack: a walk that recursed once per
+// level would run out of it long before the leaf.
+struct DeepChainRun {
+    static constexpr int32_t kDepth = 20000;
+    static constexpr size_t kStackBytes = 256 * 1024;
+    int32_t read = 0, nodes = 0, motion = 0, cloneNodes = 0;
+    float leafY = 0, posedLeafY = 0, cloneLeafY = 0;
+    bool foundLeaf = false, leafHidden = false;
+
+    void Run() {
+        std::vector<uint8_t> file;
+        AppendHodHeader(&file);
+        for (int32_t i = 0; i < kDepth; ++i)
+            AppendHodNodeRecord(&file, i == 0 ? 0 : 1, i + 1 < kDepth ? 1 : 0, i + 1 < kDepth ? "" : "leaf",
+                                plat::math::MatrixTranslation(0, 1, 0));
+        Model model;
+        read = ReadBytes(&model, file);
+        if (!read)
+            return;
+        nodes = model.BuildNodeArray();
+        ModelNode* leaf = model.FindNode("leaf");
+        foundLeaf = leaf == model.nodeArray[nodes - 1];
+        model.UpdateWorld();
+        leafY = leaf->world.m[3][1];
+        model.root->children[0]->SetHidden(1);
+        leafHidden = leaf->hidden == 1;
+        // One key that lifts every node two up.
+        model.AllocateAnimation(0, 1);
+        std::vector<uint8_t> record;
+        AppendHodMotion(&record,
+                        std::vector<plat::math::Matrix>(size_t(nodes), plat::math::MatrixTranslation(0, 2, 0)));
+        HodMemorySource source(record.data(), record.size());
+        motion = model.ReadHodMotion(source, 0, 0);
+        model.PlayAnimation(0, 0, 0, 1, 1, 0, 1);
+        model.AdvanceAnimation(1);
+        model.UpdatePose();
+        posedLeafY = leaf->world.m[3][1];
+        Model clone;
+        model.CloneInto(&clone);
+        cloneNodes = clone.BuildNodeArray();
+        clone.UpdateWorld();
+        cloneLeafY = clone.nodeArray[cloneNodes - 1]->world.m[3][1];
+        model.Release();
+        clone.Release();
+    }
+    static void* Thread(void* self) {
+        static_cast<DeepChainRun*>(self)->Run();
+        return nullptr;
+    }
+};
+
+TEST(ModelFile, TreesOfAnyDepthAreReadWalkedClonedAndReleased) {
+    DeepChainRun run;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, DeepChainRun::kStackBytes), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, &DeepChainRun::Thread, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(run.read, 1);
+    EXPECT_EQ(run.nodes, DeepChainRun::kDepth);
+    EXPECT_TRUE(run.foundLeaf);
+    EXPECT_TRUE(run.leafHidden);
+    EXPECT_FLOAT_EQ(run.leafY, float(DeepChainRun::kDepth));
+    EXPECT_EQ(run.motion, 1);
+    EXPECT_FLOAT_EQ(run.posedLeafY, 2.0f * DeepChainRun::kDepth);
+    EXPECT_EQ(run.cloneNodes, DeepChainRun::kDepth);
+    EXPECT_FLOAT_EQ(run.cloneLeafY, 2.0f * DeepChainRun::kDepth); // copies take the posed local matrices
 }
 
 TEST(ModelFile, LoadFileFailsForAMissingFileAndKeepsTheModel) {

@@ -1,5 +1,6 @@
 // HOD files and the node tree: reading, refusing damaged files with the model unchanged, motion records, the
 // flat node array, search, child slots, subtree flags, and clones sharing one tree.
+#include "client/engine/file_handle.h"
 #include "client/engine/mesh.h"
 #include "client/engine/texture_manager.h"
 #include "platform/math/matrix.h"
@@ -7,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <pthread.h>
 
 using namespace modeltest;
 using plat::math::Matrix;
+using plat::math::Vec3;
 
 namespace {
 
@@ -297,6 +301,112 @@ TEST_F(MotionTest, DamagedOrMisaddressedRecordsWriteNothing) {
     // A node added after the keys were made has none: the record is refused rather than written past them.
     model.FindNode("a1")->AddChild();
     EXPECT_EQ(Read(Record(2, 6), 4, 2), 0);
+}
+
+// The robots' animation file: a 3-byte tag and a 256-byte text, the HOD block, then 200 animation blocks of a
+// 256-byte name, the key count, per key 30 header bytes and one motion record, and the timed event texts.
+class AnimationFileLayout : public ::testing::Test {
+protected:
+    static constexpr char kFile[] = "model_animation_file_layout.ani";
+    static void Int32(std::vector<uint8_t>* out, int32_t v) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+        out->insert(out->end(), p, p + 4);
+    }
+    static uint8_t HeaderByte(int animation, int key, int i) { return uint8_t(animation * 7 + key * 3 + i); }
+    // Keys of animations 1 and 199 translate node i by (i, key, animation); animation 1 also has two events.
+    static std::vector<uint8_t> FileBytes() {
+        std::vector<uint8_t> out(3 + 256, 'x');
+        const std::vector<uint8_t> hod = SmallHod();
+        out.insert(out.end(), hod.begin(), hod.end());
+        for (int a = 0; a < kModelAnimations; ++a) {
+            out.insert(out.end(), 256, 0);
+            const int32_t keys = a == 1 ? 3 : a == 199 ? 2 : 0;
+            Int32(&out, keys);
+            for (int k = 0; k < keys; ++k) {
+                for (int i = 0; i < kModelKeyHeaderBytes; ++i)
+                    out.push_back(HeaderByte(a, k, i));
+                std::vector<Matrix> poses;
+                for (int i = 0; i < 5; ++i)
+                    poses.push_back(plat::math::MatrixTranslation(float(i), float(k), float(a)));
+                AppendHodMotion(&out, poses);
+            }
+            const std::string texts[] = {"AnimeLoop 1", "Move(0,0,5)"};
+            Int32(&out, a == 1 ? 2 : 0);
+            for (int j = 0; a == 1 && j < 2; ++j) {
+                Int32(&out, 10 * j);
+                Int32(&out, 0x3F800000); // speed 1.0
+                Int32(&out, int32_t(texts[j].size()));
+                out.insert(out.end(), texts[j].begin(), texts[j].end());
+            }
+        }
+        return out;
+    }
+    void SetUp() override {
+        const std::vector<uint8_t> bytes = FileBytes();
+        FILE* f = std::fopen(kFile, "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    void TearDown() override {
+        model.Release();
+        std::remove(kFile);
+    }
+    static int32_t TakeInt32(FileHandle* file) {
+        int32_t v = 0;
+        return file->Read(&v, 4) == 4 ? v : -1;
+    }
+    // The loader's walk through the file as far as the model is concerned; the event texts are only skipped.
+    bool ReadLikeTheLoader(FileHandle* file) {
+        uint8_t skip[256];
+        if (file->Read(skip, 3) != 3 || file->Read(skip, 256) != 256 || !model.ReadHod(file, 0, 0, nullptr))
+            return false;
+        model.BuildNodeArray();
+        for (int a = 0; a < kModelAnimations; ++a) {
+            const int32_t keys = file->Read(skip, 256) == 256 ? TakeInt32(file) : -1;
+            if (keys < 0 || !model.AllocateAnimation(a, keys))
+                return false;
+            for (int k = 0; k < keys; ++k) {
+                if (file->Read(model.root->Keys(a)[k].header, kModelKeyHeaderBytes) != kModelKeyHeaderBytes ||
+                    !model.ReadHodMotion(file, a, k))
+                    return false;
+            }
+            const int32_t events = TakeInt32(file);
+            for (int j = 0; j < events; ++j) {
+                std::vector<uint8_t> text(4 + 4);
+                const int32_t length = file->Read(text.data(), 8) == 8 ? TakeInt32(file) : -1;
+                text.resize(size_t(std::max(length, 0)));
+                if (length < 0 || file->Read(text.data(), length) != length)
+                    return false;
+            }
+        }
+        uint8_t beyond;
+        return file->Read(&beyond, 1) == 0;
+    }
+    Model model;
+};
+
+TEST_F(AnimationFileLayout, EveryKeyOfEveryAnimationIsReadInPlaceAndTheFileEndsWithTheLast) {
+    FileHandle file;
+    ASSERT_EQ(file.Open(kFile), 1);
+    ASSERT_TRUE(ReadLikeTheLoader(&file));
+    file.Close();
+    EXPECT_EQ(model.nodeCount, 5);
+    EXPECT_EQ(model.RootKeyCount(0), 0);
+    EXPECT_EQ(model.RootKeyCount(1), 3);
+    EXPECT_EQ(model.RootKeyCount(199), 2);
+    for (int a : {1, 199}) {
+        for (int k = 0; k < model.RootKeyCount(a); ++k) {
+            for (int i = 0; i < kModelKeyHeaderBytes; ++i)
+                ASSERT_EQ(model.root->Keys(a)[k].header[i], HeaderByte(a, k, i));
+            for (int n = 0; n < model.nodeCount; ++n) {
+                const Vec3& p = model.nodeArray[n]->Keys(a)[k].position;
+                EXPECT_FLOAT_EQ(p.x, float(n));
+                EXPECT_FLOAT_EQ(p.y, float(k));
+                EXPECT_FLOAT_EQ(p.z, float(a));
+            }
+        }
+    }
 }
 
 TEST(ModelTree, NodeArrayIsDepthFirstInSlotOrder) {

@@ -5,9 +5,13 @@
 #include "client/engine/model.h"
 #include "platform/math/quaternion.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+// Fields are copied from the file as they lie.
+static_assert(std::endian::native == std::endian::little, "HOD files are little-endian");
 
 namespace {
 
@@ -179,8 +183,10 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
     CollectNodes(root, &nodes);
     // The whole record is read before anything is written, so a short one changes nothing.
     std::vector<uint8_t> entries(nodes.size() * kHodNodeRecordBytes);
-    if (!source.Read(entries.data(), int32_t(entries.size())))
-        return Refuse("the file ends inside a motion record");
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!source.Read(entries.data() + i * kHodNodeRecordBytes, kHodNodeRecordBytes))
+            return Refuse("the file ends inside a motion record");
+    }
     for (const ModelNode* node : nodes) {
         if (key < 0 || key >= node->KeyCount(animation))
             return Refuse("a motion record for a key that was not allocated");

@@ -11,7 +11,7 @@ Model::Model() {
 
 Model::~Model() {
     // The holder releases first. A tree shared with clones is still given up here, so the last clone frees the
-    // meshes; a root that only borrows a node of another model's tree (no share) is never deleted from here.
+    // meshes; a root that only borrows a node of another model's tree is never deleted (ReleaseTree).
     if (root && share)
         ReleaseTree();
 }
@@ -37,16 +37,18 @@ ModelNode* Model::CreateRootNode() {
 }
 
 void Model::ReleaseTree() {
-    if (root) {
-        // The last holder of a tree frees the meshes and key tables; the others delete only their own nodes.
+    // A root with a parent is a node of another model's tree lent to this one (a body part posed on its own): it
+    // is only forgotten. The last holder of a tree frees the meshes and key tables; the others delete only their
+    // own nodes.
+    if (root && !root->parent) {
         if (ShareCount() == 0) {
             root->DeleteTree(true);
         } else {
             root->DeleteTree(false);
             --share->shareCount;
         }
-        root = nullptr;
     }
+    root = nullptr;
     share.reset();
     prototype = nullptr;
 }

@@ -601,12 +601,15 @@ TEST_F(CloneTest, AnOwnerDestroyedBeforeItsCloneLeavesTheCloneAWorkingShare) {
     clone.Release();
 }
 
-TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenDestroyed) {
+TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenReleasedOrDestroyed) {
     ModelNode* torso = owner.FindNode("data\\humanoid\\torso.x");
     {
         Model upper;
         upper.root = torso;
         upper.UpdatePose();
+        upper.Release();
+        EXPECT_EQ(upper.root, nullptr);
+        upper.root = torso;
     }
     EXPECT_EQ(owner.FindNode("data\\humanoid\\torso.x"), torso);
     EXPECT_EQ(torso->mesh->materialCount, 3u);

@@ -5,6 +5,7 @@
 #include "client/engine/model.h"
 #include "platform/math/quaternion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -183,8 +184,11 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
     CollectNodes(root, &nodes);
     // The whole record is read before anything is written, so a short one changes nothing.
     std::vector<uint8_t> entries(nodes.size() * kHodNodeRecordBytes);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (!source.Read(entries.data() + i * kHodNodeRecordBytes, kHodNodeRecordBytes))
+    // In as few reads as the 32-bit read size allows: the file is not buffered.
+    constexpr size_t kMostPerRead = size_t(1) << 30;
+    for (size_t at = 0; at < entries.size(); at += kMostPerRead) {
+        const size_t n = std::min(entries.size() - at, kMostPerRead);
+        if (!source.Read(entries.data() + at, int32_t(n)))
             return Refuse("the file ends inside a motion record");
     }
     for (const ModelNode* node : nodes) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <pthread.h>
@@ -56,6 +57,47 @@ TEST(ModelFile, ReadsTheTreeDepthFirstWithFlagsNamesAndMatrices) {
     ASSERT_TRUE(b->mesh);
     EXPECT_NE(b->mesh, model.root->mesh);
     EXPECT_EQ(b->mesh->materialCount, 0u);
+    model.Release();
+}
+
+// Bytes placed at the offsets of the file layout by hand, so that a reader and writer sharing one mistake show it.
+TEST(ModelFile, FieldsAreReadFromTheirByteOffsets) {
+    auto put = [](std::vector<uint8_t>& b, size_t at, const void* p, size_t n) { std::memcpy(b.data() + at, p, n); };
+    const int32_t two = 2, one = 1, zero = 0, seven = 7;
+    const float x = 4.5f, y = -3.0f;
+    // Header (7 bytes), the palette root with one child, the child with none.
+    std::vector<uint8_t> hod(7 + 2 * 328, 0);
+    put(hod, 0, "HOD", 3);
+    put(hod, 3, &seven, 4);
+    put(hod, 7 + 0, &zero, 4);
+    put(hod, 7 + 4, &one, 4);
+    put(hod, 7 + 8, "palette.x", 9);
+    put(hod, 7 + 328 + 0, &two, 4);
+    put(hod, 7 + 328 + 8, "part.x", 6);
+    put(hod, 7 + 328 + 264 + 12 * 4, &x, 4); // row 3, column 0
+    Model model;
+    ASSERT_EQ(ReadBytes(&model, hod), 1);
+    ModelNode* part = model.root->children[0];
+    ASSERT_TRUE(part);
+    EXPECT_STREQ(model.root->meshName, "palette.x");
+    EXPECT_EQ(model.root->partFlag, 0);
+    EXPECT_STREQ(part->meshName, "part.x");
+    EXPECT_EQ(part->partFlag, 2);
+    EXPECT_FLOAT_EQ(part->local.m[3][0], x);
+    EXPECT_FLOAT_EQ(part->local.m[0][0], 0); // the bytes there were zero
+    // A motion record: header, then per node 4 + 4 + 256 ignored bytes and the pose matrix.
+    ASSERT_EQ(model.AllocateAnimation(0, 1), 1);
+    std::vector<uint8_t> motion(7 + 2 * 328, 0xEE);
+    put(motion, 0, "HOD", 3);
+    for (int node = 0; node < 2; ++node) {
+        const Matrix pose = plat::math::MatrixTranslation(0, node == 0 ? 0 : y, 0);
+        put(motion, 7 + size_t(node) * 328 + 264, &pose.m[0][0], 64);
+    }
+    HodMemorySource source(motion.data(), motion.size());
+    ASSERT_EQ(model.ReadHodMotion(source, 0, 0), 1);
+    EXPECT_FLOAT_EQ(part->Keys(0)[0].position.y, y);
+    EXPECT_FLOAT_EQ(part->Keys(0)[0].rotation.w, 1);
+    EXPECT_FLOAT_EQ(model.root->Keys(0)[0].position.y, 0);
     model.Release();
 }
 

@@ -2,6 +2,7 @@
 #include "client/engine/model.h"
 
 #include <cstring>
+#include <vector>
 
 Model::Model() {
     events.Reset();
@@ -10,7 +11,7 @@ Model::Model() {
 
 Model::~Model() {
     // The holder releases first. A tree shared with clones is still given up here, so the last clone frees the
-    // meshes; a root that only borrows a node of another model's tree (no share) is never deleted from here.
+    // meshes; a root that only borrows a node of another model's tree is never deleted (ReleaseTree).
     if (root && share)
         ReleaseTree();
 }
@@ -36,16 +37,18 @@ ModelNode* Model::CreateRootNode() {
 }
 
 void Model::ReleaseTree() {
-    if (root) {
-        // The last holder of a tree frees the meshes and key tables; the others delete only their own nodes.
+    // A root with a parent is a node of another model's tree lent to this one (a body part posed on its own): it
+    // is only forgotten. The last holder of a tree frees the meshes and key tables; the others delete only their
+    // own nodes.
+    if (root && !root->parent) {
         if (ShareCount() == 0) {
             root->DeleteTree(true);
         } else {
             root->DeleteTree(false);
             --share->shareCount;
         }
-        root = nullptr;
     }
+    root = nullptr;
     share.reset();
     prototype = nullptr;
 }
@@ -76,52 +79,49 @@ void Model::CloneInto(Model* other) {
 }
 
 void Model::CopyNodeTree(const ModelNode* from, ModelNode* to, int32_t depth) const {
-    to->mesh = from->mesh;
-    to->animations = from->animations;
-    std::memcpy(to->meshName, from->meshName, kModelNameBytes);
-    to->local = from->local;
-    to->partFlag = depth;
-    to->hidden = 0;
-    to->animationMode = kNodeAnimated;
-    for (int slot = 0; slot < kModelChildSlots; ++slot) {
-        if (!from->children[slot])
-            continue;
-        ModelNode* child = new ModelNode(ModelNode::Bare{});
-        child->parent = to;
-        to->children[slot] = child;
-        CopyNodeTree(from->children[slot], child, depth + 1);
+    // Walked with an explicit list of pending pairs: the file format sets no depth limit.
+    struct Pending {
+        const ModelNode* from;
+        ModelNode* to;
+        int32_t depth;
+    };
+    std::vector<Pending> pending{{from, to, depth}};
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        p.to->mesh = p.from->mesh;
+        p.to->animations = p.from->animations;
+        std::memcpy(p.to->meshName, p.from->meshName, kModelNameBytes);
+        p.to->local = p.from->local;
+        p.to->partFlag = p.depth;
+        p.to->hidden = 0;
+        p.to->animationMode = kNodeAnimated;
+        for (int slot = 0; slot < kModelChildSlots; ++slot) {
+            if (!p.from->children[slot])
+                continue;
+            ModelNode* child = new ModelNode(ModelNode::Bare{});
+            child->parent = p.to;
+            p.to->children[slot] = child;
+            pending.push_back({p.from->children[slot], child, p.depth + 1});
+        }
     }
 }
-
-namespace {
-
-int32_t CountNodes(const ModelNode* node) {
-    int32_t n = 1;
-    for (const ModelNode* child : node->children) {
-        if (child)
-            n += CountNodes(child);
-    }
-    return n;
-}
-
-void FillNodes(ModelNode* node, ModelNode** array, int32_t* at) {
-    array[(*at)++] = node;
-    for (ModelNode* child : node->children) {
-        if (child)
-            FillNodes(child, array, at);
-    }
-}
-
-} // namespace
 
 int32_t Model::BuildNodeArray() {
     FreeNodeArray();
     if (!root)
         return 0;
-    const int32_t n = CountNodes(root);
+    int32_t n = 0;
+    WalkTree(root, [&n](ModelNode*) {
+        ++n;
+        return TreeWalk::kInto;
+    });
     nodeArray = std::make_unique<ModelNode*[]>(size_t(n));
     int32_t at = 0;
-    FillNodes(root, nodeArray.get(), &at);
+    WalkTree(root, [this, &at](ModelNode* node) {
+        nodeArray[at++] = node;
+        return TreeWalk::kInto;
+    });
     nodeCount = n;
     return n;
 }
@@ -133,13 +133,14 @@ ModelNode* Model::FindNode(const char* name) const {
 ModelNode* Model::FindNodeIn(ModelNode* node, const char* name) {
     if (!node || !name)
         return nullptr;
-    if (std::strncmp(node->meshName, name, kModelNameBytes) == 0)
-        return node;
-    for (ModelNode* child : node->children) {
-        if (ModelNode* found = FindNodeIn(child, name))
-            return found;
-    }
-    return nullptr;
+    ModelNode* found = nullptr;
+    WalkTree(node, [name, &found](ModelNode* n) {
+        if (std::strncmp(n->meshName, name, kModelNameBytes) != 0)
+            return TreeWalk::kInto;
+        found = n;
+        return TreeWalk::kStop;
+    });
+    return found;
 }
 
 int32_t Model::RootKeyCount(int32_t animation) const {

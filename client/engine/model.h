@@ -18,10 +18,6 @@ constexpr int kModelRotationTracks = 4;
 // A node record is 4 + 4 + 256 + 64 bytes.
 constexpr int kHodNodeRecordBytes = 328;
 constexpr int kHodHeaderBytes = 7;
-// Deeper files are refused: every walk of the tree recurses once per level.
-constexpr int kMaxModelDepth = 256;
-// A key count beyond this is refused rather than allocated (the count comes from a data file).
-constexpr int32_t kMaxAnimationKeys = 10000;
 
 struct AnimationTrack {
     int32_t keyCount = 0;
@@ -103,7 +99,9 @@ public:
     // short record, or a key the nodes have not allocated.
     int32_t ReadHodMotion(FileHandle* file, int32_t animation, int32_t key);
     int32_t ReadHodMotion(HodSource& source, int32_t animation, int32_t key);
-    // 1, or 0 for an animation outside 0-199 or a count outside 0 to kMaxAnimationKeys.
+    // 1, or 0 for an animation outside 0-199, a negative count, or keys that cannot be allocated (the animation
+    // is then left without keys on every node). A reader of a motion file checks first that the file holds the
+    // records of that many keys.
     int32_t AllocateAnimation(int32_t animation, int32_t keyCount);
     // A tree made here, for models built by code; the old tree is released first.
     ModelNode* CreateRootNode();
@@ -152,7 +150,8 @@ private:
     void CopyNodeTree(const ModelNode* from, ModelNode* to, int32_t depth) const;
     void CollectPose();
     void NormaliseTrackWeights();
-    void PoseNode(ModelNode* node, const plat::math::Matrix& parentWorld);
+    // The node's local matrix from the active tracks (animated nodes only).
+    void PoseNode(ModelNode* node) const;
     void UpdateWorldSubtree(ModelNode* node, const plat::math::Matrix& parentWorld);
     void RampEvents();
     void AddEvent(int32_t type, int32_t track, int32_t value, float target, float startValue, float startTime,

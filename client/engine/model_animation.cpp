@@ -202,44 +202,37 @@ void Model::NormaliseTrackWeights() {
         tracks[i].weight *= scale;
 }
 
-void Model::PoseNode(ModelNode* node, const Matrix& parentWorld) {
-    if (node->animationMode == kNodeSkipped)
+void Model::PoseNode(ModelNode* node) const {
+    if (node->animationMode != kNodeAnimated || poseCount == 0)
         return;
-    if (node->animationMode == kNodeAnimated && poseCount > 0) {
-        bool posed = false;
-        Quaternion rotation;
-        Vec3 position;
-        for (int32_t i = 0; i < poseCount; ++i) {
-            const PoseEntry& entry = pose[i];
-            const ModelKey* keys = node->Keys(entry.animation);
-            if (!keys)
-                continue;
-            // Nodes added after the keys were made may hold fewer of them than the root.
-            const int32_t last = node->KeyCount(entry.animation) - 1;
-            const ModelKey& a = keys[std::min(entry.keyA, last)];
-            const ModelKey& b = keys[std::min(entry.keyB, last)];
-            const Quaternion q = plat::math::QuaternionSlerp(a.rotation, b.rotation, entry.fraction);
-            const Vec3 p = plat::math::Lerp(a.position, b.position, entry.fraction);
-            if (!posed) {
-                rotation = q;
-                position = p;
-                posed = true;
-            } else {
-                rotation = plat::math::QuaternionSlerp(rotation, q, entry.weight);
-                position += entry.weight * (p - position);
-            }
-        }
-        if (posed) {
-            if (poseCount > 1)
-                rotation = plat::math::QuaternionNormalize(rotation);
-            node->local = plat::math::MatrixRotationQuaternion(rotation);
-            SetTranslationRow(&node->local, position);
+    bool posed = false;
+    Quaternion rotation;
+    Vec3 position;
+    for (int32_t i = 0; i < poseCount; ++i) {
+        const PoseEntry& entry = pose[i];
+        const ModelKey* keys = node->Keys(entry.animation);
+        if (!keys)
+            continue;
+        // Nodes added after the keys were made may hold fewer of them than the root.
+        const int32_t last = node->KeyCount(entry.animation) - 1;
+        const ModelKey& a = keys[std::min(entry.keyA, last)];
+        const ModelKey& b = keys[std::min(entry.keyB, last)];
+        const Quaternion q = plat::math::QuaternionSlerp(a.rotation, b.rotation, entry.fraction);
+        const Vec3 p = plat::math::Lerp(a.position, b.position, entry.fraction);
+        if (!posed) {
+            rotation = q;
+            position = p;
+            posed = true;
+        } else {
+            rotation = plat::math::QuaternionSlerp(rotation, q, entry.weight);
+            position += entry.weight * (p - position);
         }
     }
-    node->world = node->local * parentWorld;
-    for (ModelNode* child : node->children) {
-        if (child)
-            PoseNode(child, node->world);
+    if (posed) {
+        if (poseCount > 1)
+            rotation = plat::math::QuaternionNormalize(rotation);
+        node->local = plat::math::MatrixRotationQuaternion(rotation);
+        SetTranslationRow(&node->local, position);
     }
 }
 
@@ -251,18 +244,25 @@ void Model::UpdatePose() {
 void Model::UpdatePoseSubtree(ModelNode* node, const Matrix& parentWorld) {
     CollectPose();
     NormaliseTrackWeights();
-    if (node)
-        PoseNode(node, parentWorld);
+    if (!node)
+        return;
+    // Skipped nodes keep their matrices and their subtrees are not visited.
+    WalkTree(node, [this, node, &parentWorld](ModelNode* n) {
+        if (n->animationMode == kNodeSkipped)
+            return TreeWalk::kPast;
+        PoseNode(n);
+        n->world = n->local * (n == node ? parentWorld : n->parent->world);
+        return TreeWalk::kInto;
+    });
 }
 
 void Model::UpdateWorldSubtree(ModelNode* node, const Matrix& parentWorld) {
-    if (node->animationMode == kNodeSkipped)
-        return;
-    node->world = node->local * parentWorld;
-    for (ModelNode* child : node->children) {
-        if (child)
-            UpdateWorldSubtree(child, node->world);
-    }
+    WalkTree(node, [node, &parentWorld](ModelNode* n) {
+        if (n->animationMode == kNodeSkipped)
+            return TreeWalk::kPast;
+        n->world = n->local * (n == node ? parentWorld : n->parent->world);
+        return TreeWalk::kInto;
+    });
 }
 
 void Model::UpdateWorld() {

@@ -79,35 +79,36 @@ void ModelNode::DrawEffectProgressiveWithMaterialsOf(const ModelNode* other) {
     DrawSubsetsWith(Progressive(mesh), mesh, MeshOf(other), Look::kEffect);
 }
 
-void Model::DrawTree(ModelNode* node, DrawKind kind) {
+void Model::DrawTree(ModelNode* top, DrawKind kind) {
     GraphicsManager& gm = GetGraphicsManager();
-    if (!node->hidden) {
+    const Mesh* palette = root->mesh;
+    // Children are visited under a hidden node too.
+    WalkTree(top, [&gm, palette, kind](ModelNode* node) {
+        if (node->hidden)
+            return TreeWalk::kInto;
         if (kind == DrawKind::kEffect)
             gm.SetEffectMatrices(node->world);
         else
             gm.device->SetTransform(plat::gfx::TransformType::kWorld, node->world);
         // The palette root only lends its materials.
-        if (node->partFlag > 0) {
-            switch (kind) {
-            case DrawKind::kTextured:
-                DrawSubsetsWith(Geometry(node->mesh), node->mesh, root->mesh, Look::kTextured);
-                break;
-            case DrawKind::kUntextured:
-                DrawSubsetsWith(Geometry(node->mesh), node->mesh, root->mesh, Look::kUntextured);
-                break;
-            case DrawKind::kProgressive:
-                DrawSubsetsWith(Progressive(node->mesh), node->mesh, root->mesh, Look::kUntextured);
-                break;
-            case DrawKind::kEffect:
-                DrawSubsetsWith(Geometry(node->mesh), node->mesh, root->mesh, Look::kEffect);
-                break;
-            }
+        if (node->partFlag <= 0)
+            return TreeWalk::kInto;
+        switch (kind) {
+        case DrawKind::kTextured:
+            DrawSubsetsWith(Geometry(node->mesh), node->mesh, palette, Look::kTextured);
+            break;
+        case DrawKind::kUntextured:
+            DrawSubsetsWith(Geometry(node->mesh), node->mesh, palette, Look::kUntextured);
+            break;
+        case DrawKind::kProgressive:
+            DrawSubsetsWith(Progressive(node->mesh), node->mesh, palette, Look::kUntextured);
+            break;
+        case DrawKind::kEffect:
+            DrawSubsetsWith(Geometry(node->mesh), node->mesh, palette, Look::kEffect);
+            break;
         }
-    }
-    for (ModelNode* child : node->children) {
-        if (child)
-            DrawTree(child, kind);
-    }
+        return TreeWalk::kInto;
+    });
 }
 
 void Model::Draw() {

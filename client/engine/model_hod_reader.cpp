@@ -5,9 +5,14 @@
 #include "client/engine/model.h"
 #include "platform/math/quaternion.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+// Fields are copied from the file as they lie.
+static_assert(std::endian::native == std::endian::little, "HOD files are little-endian");
 
 namespace {
 
@@ -52,15 +57,39 @@ struct RecordReader {
     HodSource& source;
     const char* why = nullptr;
 
-    // One node record into the node, then its children's subtrees; false (with why) for any fault.
-    bool ReadNode(ModelNode* node, int depth) {
+    // The root's record, then every child's subtree in file order (depth-first, pre-order); false (with why) for
+    // any fault. The format sets no depth limit, so the open nodes are kept in a list, not on the call stack.
+    bool ReadTree(ModelNode* root) {
+        struct Open {
+            ModelNode* node;
+            int32_t childrenLeft;
+        };
+        std::vector<Open> open;
+        int32_t childCount = 0;
+        if (!ReadNode(root, &childCount))
+            return false;
+        open.push_back({root, childCount});
+        while (!open.empty()) {
+            Open& top = open.back();
+            if (top.childrenLeft == 0) {
+                open.pop_back();
+                continue;
+            }
+            --top.childrenLeft;
+            ModelNode* child = top.node->AddChild();
+            if (!child || !ReadNode(child, &childCount))
+                return false;
+            open.push_back({child, childCount});
+        }
+        return true;
+    }
+    // One node record into the node.
+    bool ReadNode(ModelNode* node, int32_t* childCount) {
         uint8_t record[kHodNodeRecordBytes];
         if (!source.Read(record, kHodNodeRecordBytes))
             return Fail("the file ends inside a node record");
-        if (depth >= kMaxModelDepth)
-            return Fail("the node tree is too deep");
-        const int32_t childCount = ReadInt32(record + 4);
-        if (childCount < 0 || childCount > kModelChildSlots)
+        *childCount = ReadInt32(record + 4);
+        if (*childCount < 0 || *childCount > kModelChildSlots)
             return Fail("a node has a child count outside 0 to 10");
         const uint8_t* name = record + kNameOffset;
         if (!std::memchr(name, 0, kModelNameBytes))
@@ -68,11 +97,6 @@ struct RecordReader {
         node->partFlag = ReadInt32(record);
         std::memcpy(node->meshName, name, kModelNameBytes);
         node->local = ReadMatrix(record + kMatrixOffset);
-        for (int32_t i = 0; i < childCount; ++i) {
-            ModelNode* child = node->AddChild();
-            if (!child || !ReadNode(child, depth + 1))
-                return false;
-        }
         return true;
     }
     bool Fail(const char* reason) {
@@ -81,28 +105,26 @@ struct RecordReader {
     }
 };
 
-void LoadTreeMeshes(ModelNode* node, int32_t textureShift, uint32_t key, TextureManager* manager) {
-    // Parts take their materials from the palette root, so only the palette loads pictures.
-    const int32_t shift = node->partFlag > 0 ? -1 : textureShift;
-    int32_t loaded = 0;
-    if (node->meshName[0]) {
-        loaded = key ? node->mesh->LoadScrambledXScaled(node->meshName, shift, key, manager)
-                     : node->mesh->LoadX(node->meshName, shift, manager);
-    }
-    if (loaded)
-        node->mesh->ComputeBounds();
-    for (ModelNode* child : node->children) {
-        if (child)
-            LoadTreeMeshes(child, textureShift, key, manager);
-    }
+void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager) {
+    WalkTree(root, [=](ModelNode* node) {
+        // Parts take their materials from the palette root, so only the palette loads pictures.
+        const int32_t shift = node->partFlag > 0 ? -1 : textureShift;
+        int32_t loaded = 0;
+        if (node->meshName[0]) {
+            loaded = key ? node->mesh->LoadScrambledXScaled(node->meshName, shift, key, manager)
+                         : node->mesh->LoadX(node->meshName, shift, manager);
+        }
+        if (loaded)
+            node->mesh->ComputeBounds();
+        return TreeWalk::kInto;
+    });
 }
 
-void CollectNodes(ModelNode* node, std::vector<ModelNode*>* out) {
-    out->push_back(node);
-    for (ModelNode* child : node->children) {
-        if (child)
-            CollectNodes(child, out);
-    }
+void CollectNodes(ModelNode* root, std::vector<ModelNode*>* out) {
+    WalkTree(root, [out](ModelNode* node) {
+        out->push_back(node);
+        return TreeWalk::kInto;
+    });
 }
 
 } // namespace
@@ -136,7 +158,7 @@ int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, Te
         return Refuse("the file does not begin with HOD");
     ModelNode* newRoot = new ModelNode();
     RecordReader reader{source};
-    if (!reader.ReadNode(newRoot, 0)) {
+    if (!reader.ReadTree(newRoot)) {
         newRoot->DeleteTree(true);
         return Refuse(reader.why);
     }
@@ -162,8 +184,13 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
     CollectNodes(root, &nodes);
     // The whole record is read before anything is written, so a short one changes nothing.
     std::vector<uint8_t> entries(nodes.size() * kHodNodeRecordBytes);
-    if (!source.Read(entries.data(), int32_t(entries.size())))
-        return Refuse("the file ends inside a motion record");
+    // In as few reads as the 32-bit read size allows: the file is not buffered.
+    constexpr size_t kMostPerRead = size_t(1) << 30;
+    for (size_t at = 0; at < entries.size(); at += kMostPerRead) {
+        const size_t n = std::min(entries.size() - at, kMostPerRead);
+        if (!source.Read(entries.data() + at, int32_t(n)))
+            return Refuse("the file ends inside a motion record");
+    }
     for (const ModelNode* node : nodes) {
         if (key < 0 || key >= node->KeyCount(animation))
             return Refuse("a motion record for a key that was not allocated");
@@ -178,11 +205,17 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
 }
 
 int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount) {
-    if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || keyCount > kMaxAnimationKeys || !root)
+    if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || !root)
         return 0;
     std::vector<ModelNode*> nodes;
     CollectNodes(root, &nodes);
-    for (ModelNode* node : nodes)
-        node->AllocateKeys(animation, keyCount);
+    for (ModelNode* node : nodes) {
+        if (!node->AllocateKeys(animation, keyCount)) {
+            // All nodes or none: posing reads every node's keys by the root's count.
+            for (ModelNode* other : nodes)
+                other->AllocateKeys(animation, 0);
+            return Refuse("the keys of an animation do not fit in memory");
+        }
+    }
     return 1;
 }

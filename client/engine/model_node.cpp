@@ -4,6 +4,8 @@
 
 #include "client/engine/mesh.h"
 
+#include <new>
+
 ModelNode::ModelNode() : mesh(new Mesh()), animations(new ModelAnimationTable()) {}
 
 ModelNode::ModelNode(Bare) {}
@@ -27,35 +29,42 @@ ModelNode* ModelNode::AddChildAt(int slot) {
 }
 
 void ModelNode::SetHidden(uint8_t value) {
-    hidden = value;
-    for (ModelNode* child : children) {
-        if (child)
-            child->SetHidden(value);
-    }
+    WalkTree(this, [value](ModelNode* node) {
+        node->hidden = value;
+        return TreeWalk::kInto;
+    });
 }
 
 void ModelNode::SetAnimationMode(uint8_t value) {
-    animationMode = value;
-    for (ModelNode* child : children) {
-        if (child)
-            child->SetAnimationMode(value);
-    }
+    WalkTree(this, [value](ModelNode* node) {
+        node->animationMode = value;
+        return TreeWalk::kInto;
+    });
 }
 
 void ModelNode::DeleteTree(bool withResources) {
-    for (ModelNode*& child : children) {
-        if (child)
-            child->DeleteTree(withResources); // unlinks itself from this slot
-    }
-    if (parent) {
-        for (ModelNode*& slot : parent->children) {
-            if (slot == this)
-                slot = nullptr;
+    // Children first: go down to a leaf, delete it, and look again from its parent.
+    ModelNode* node = this;
+    for (;;) {
+        if (ModelNode* child = FirstChildFrom(node, 0)) {
+            node = child;
+            continue;
         }
+        ModelNode* parent = node->parent;
+        if (parent) {
+            for (ModelNode*& slot : parent->children) {
+                if (slot == node)
+                    slot = nullptr;
+            }
+        }
+        if (withResources)
+            node->ReleaseResources();
+        const bool last = node == this;
+        delete node;
+        if (last)
+            return;
+        node = parent;
     }
-    if (withResources)
-        ReleaseResources();
-    delete this;
 }
 
 void ModelNode::ReleaseResources() {
@@ -76,8 +85,12 @@ int32_t ModelNode::AllocateKeys(int32_t animation, int32_t n) {
     ModelAnimation& entry = animations->entries[animation];
     entry.keys.reset();
     entry.keyCount = 0;
-    if (n > 0)
-        entry.keys = std::make_unique<ModelKey[]>(size_t(n));
+    if (n > 0) {
+        // The count comes from a data file: a count no memory can hold is refused, not thrown.
+        entry.keys.reset(new (std::nothrow) ModelKey[size_t(n)]);
+        if (!entry.keys)
+            return 0;
+    }
     entry.keyCount = n;
     return 1;
 }

@@ -58,7 +58,8 @@ public:
     // Deletes the subtree and this node (unlinked from its parent). With resources, each node's mesh and key
     // tables go too; without, they stay for the models that still share them.
     void DeleteTree(bool withResources);
-    // Frees the old keys of animation a and makes n identity keys; 0 for an animation outside 0-199 or n < 0.
+    // Frees the old keys of animation a and makes n identity keys; 0 for an animation outside 0-199, n < 0 or
+    // keys that cannot be allocated (the animation is then left without keys).
     int32_t AllocateKeys(int32_t animation, int32_t n);
     // Key count of an animation; 0 outside 0-199 or without a table.
     int32_t KeyCount(int32_t animation) const;
@@ -89,3 +90,42 @@ private:
     ~ModelNode() = default;
     void ReleaseResources();
 };
+
+// The first child in a slot from `from` on; null when there is none.
+inline ModelNode* FirstChildFrom(const ModelNode* node, int from) {
+    for (int slot = from; slot < kModelChildSlots; ++slot) {
+        if (node->children[slot])
+            return node->children[slot];
+    }
+    return nullptr;
+}
+
+// The slot after the one that holds the child; kModelChildSlots when it is not there.
+inline int SlotAfter(const ModelNode* parent, const ModelNode* child) {
+    for (int slot = 0; slot < kModelChildSlots; ++slot) {
+        if (parent->children[slot] == child)
+            return slot + 1;
+    }
+    return kModelChildSlots;
+}
+
+enum class TreeWalk { kInto, kPast, kStop };
+
+// Visits a node and its subtree depth-first, children in slot order; the visitor says whether to go into the
+// node's children, past them, or to stop. The file format sets no depth, so the walk neither recurses nor keeps a
+// stack: it climbs back through the parent links. The visitor must not unlink nodes.
+template <class Visit> void WalkTree(ModelNode* top, Visit&& visit) {
+    ModelNode* node = top;
+    while (node) {
+        const TreeWalk step = visit(node);
+        if (step == TreeWalk::kStop)
+            return;
+        ModelNode* next = step == TreeWalk::kInto ? FirstChildFrom(node, 0) : nullptr;
+        while (!next && node != top) {
+            ModelNode* parent = node->parent;
+            next = FirstChildFrom(parent, SlotAfter(parent, node));
+            node = parent;
+        }
+        node = next;
+    }
+}

@@ -73,6 +73,19 @@ TEST_F(TwoNodeModel, SecondTrackBlendsInByItsWeightAndWeightsAreNormalisedAfterw
     EXPECT_FLOAT_EQ(model.tracks[3].weight, 0.25f);
 }
 
+TEST_F(TwoNodeModel, FurtherTracksBlendInOneAfterAnotherByTheirOwnWeights) {
+    // The first entry is taken whole whatever its weight; then 45 degrees and x = 1 halfway to track 3's key 1,
+    // then halfway again to track 6's: 67.5 degrees about y and x = 1.5 (a weighted average of the three gives 45).
+    Activate(0, 0, 0, 1);
+    Activate(3, 0, 1, 0.5f);
+    Activate(6, 0, 1, 0.5f);
+    model.UpdatePose();
+    ASSERT_EQ(model.poseCount, 3);
+    const float c = std::cos(1.17809725f), s = std::sin(1.17809725f);
+    ExpectMatrixNear(root->local, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 0, 1}));
+    ExpectMatrixNear(root->world, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 5, 1}));
+}
+
 TEST_F(TwoNodeModel, NoActiveTrackChainsTheLocalMatrices) {
     child->local = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1});
     model.UpdatePose();

@@ -1,5 +1,6 @@
 // HOD files and the node tree: reading, refusing damaged files with the model unchanged, motion records, the
 // flat node array, search, child slots, subtree flags, and clones sharing one tree.
+#include "client/engine/file_handle.h"
 #include "client/engine/mesh.h"
 #include "client/engine/texture_manager.h"
 #include "platform/math/matrix.h"
@@ -7,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <pthread.h>
 
 using namespace modeltest;
 using plat::math::Matrix;
+using plat::math::Vec3;
 
 namespace {
 
@@ -53,6 +60,47 @@ TEST(ModelFile, ReadsTheTreeDepthFirstWithFlagsNamesAndMatrices) {
     model.Release();
 }
 
+// Bytes placed at the offsets of the file layout by hand, so that a reader and writer sharing one mistake show it.
+TEST(ModelFile, FieldsAreReadFromTheirByteOffsets) {
+    auto put = [](std::vector<uint8_t>& b, size_t at, const void* p, size_t n) { std::memcpy(b.data() + at, p, n); };
+    const int32_t two = 2, one = 1, zero = 0, seven = 7;
+    const float x = 4.5f, y = -3.0f;
+    // Header (7 bytes), the palette root with one child, the child with none.
+    std::vector<uint8_t> hod(7 + 2 * 328, 0);
+    put(hod, 0, "HOD", 3);
+    put(hod, 3, &seven, 4);
+    put(hod, 7 + 0, &zero, 4);
+    put(hod, 7 + 4, &one, 4);
+    put(hod, 7 + 8, "palette.x", 9);
+    put(hod, 7 + 328 + 0, &two, 4);
+    put(hod, 7 + 328 + 8, "part.x", 6);
+    put(hod, 7 + 328 + 264 + 12 * 4, &x, 4); // row 3, column 0
+    Model model;
+    ASSERT_EQ(ReadBytes(&model, hod), 1);
+    ModelNode* part = model.root->children[0];
+    ASSERT_TRUE(part);
+    EXPECT_STREQ(model.root->meshName, "palette.x");
+    EXPECT_EQ(model.root->partFlag, 0);
+    EXPECT_STREQ(part->meshName, "part.x");
+    EXPECT_EQ(part->partFlag, 2);
+    EXPECT_FLOAT_EQ(part->local.m[3][0], x);
+    EXPECT_FLOAT_EQ(part->local.m[0][0], 0); // the bytes there were zero
+    // A motion record: header, then per node 4 + 4 + 256 ignored bytes and the pose matrix.
+    ASSERT_EQ(model.AllocateAnimation(0, 1), 1);
+    std::vector<uint8_t> motion(7 + 2 * 328, 0xEE);
+    put(motion, 0, "HOD", 3);
+    for (int node = 0; node < 2; ++node) {
+        const Matrix pose = plat::math::MatrixTranslation(0, node == 0 ? 0 : y, 0);
+        put(motion, 7 + size_t(node) * 328 + 264, &pose.m[0][0], 64);
+    }
+    HodMemorySource source(motion.data(), motion.size());
+    ASSERT_EQ(model.ReadHodMotion(source, 0, 0), 1);
+    EXPECT_FLOAT_EQ(part->Keys(0)[0].position.y, y);
+    EXPECT_FLOAT_EQ(part->Keys(0)[0].rotation.w, 1);
+    EXPECT_FLOAT_EQ(model.root->Keys(0)[0].position.y, 0);
+    model.Release();
+}
+
 struct DamagedFile {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -91,11 +139,6 @@ std::vector<DamagedFile> DamagedFiles() {
     AppendHodNodeRecord(&b, 1, 0, "unterminated", id);
     std::fill(b.end() - 64 - kModelNameBytes, b.end() - 64, uint8_t('n'));
     list.push_back({"name without terminator", b});
-    b = header();
-    for (int depth = 0; depth <= kMaxModelDepth; ++depth)
-        AppendHodNodeRecord(&b, 1, 1, "deep", id);
-    AppendHodNodeRecord(&b, 1, 0, "leaf", id);
-    list.push_back({"tree deeper than the limit", b});
     return list;
 }
 
@@ -129,10 +172,88 @@ TEST(ModelFile, TenChildrenAndAFullLengthNameAreAccepted) {
     model.Release();
 }
 
-TEST(ModelFile, LoadFileFailsForAMissingFileAndKeepsTheModel) {
+// A chain of nodes, each one up from its parent, run on a thread with a small stack: a walk that recursed once per
+// level would run out of it long before the leaf.
+struct DeepChainRun {
+    static constexpr int32_t kDepth = 20000;
+    static constexpr size_t kStackBytes = 256 * 1024;
+    int32_t read = 0, nodes = 0, motion = 0, cloneNodes = 0;
+    float leafY = 0, posedLeafY = 0, cloneLeafY = 0;
+    bool foundLeaf = false, leafHidden = false;
+
+    void Run() {
+        std::vector<uint8_t> file;
+        AppendHodHeader(&file);
+        for (int32_t i = 0; i < kDepth; ++i)
+            AppendHodNodeRecord(&file, i == 0 ? 0 : 1, i + 1 < kDepth ? 1 : 0, i + 1 < kDepth ? "" : "leaf",
+                                plat::math::MatrixTranslation(0, 1, 0));
+        Model model;
+        read = ReadBytes(&model, file);
+        if (!read)
+            return;
+        nodes = model.BuildNodeArray();
+        ModelNode* leaf = model.FindNode("leaf");
+        foundLeaf = leaf == model.nodeArray[nodes - 1];
+        model.UpdateWorld();
+        leafY = leaf->world.m[3][1];
+        model.root->children[0]->SetHidden(1);
+        leafHidden = leaf->hidden == 1;
+        // One key that lifts every node two up.
+        model.AllocateAnimation(0, 1);
+        std::vector<uint8_t> record;
+        AppendHodMotion(&record,
+                        std::vector<plat::math::Matrix>(size_t(nodes), plat::math::MatrixTranslation(0, 2, 0)));
+        HodMemorySource source(record.data(), record.size());
+        motion = model.ReadHodMotion(source, 0, 0);
+        model.PlayAnimation(0, 0, 0, 1, 1, 0, 1);
+        model.AdvanceAnimation(1);
+        model.UpdatePose();
+        posedLeafY = leaf->world.m[3][1];
+        Model clone;
+        model.CloneInto(&clone);
+        cloneNodes = clone.BuildNodeArray();
+        clone.UpdateWorld();
+        cloneLeafY = clone.nodeArray[cloneNodes - 1]->world.m[3][1];
+        model.Release();
+        clone.Release();
+    }
+    static void* Thread(void* self) {
+        static_cast<DeepChainRun*>(self)->Run();
+        return nullptr;
+    }
+};
+
+TEST(ModelFile, TreesOfAnyDepthAreReadWalkedClonedAndReleased) {
+    DeepChainRun run;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, DeepChainRun::kStackBytes), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, &DeepChainRun::Thread, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(run.read, 1);
+    EXPECT_EQ(run.nodes, DeepChainRun::kDepth);
+    EXPECT_TRUE(run.foundLeaf);
+    EXPECT_TRUE(run.leafHidden);
+    EXPECT_FLOAT_EQ(run.leafY, float(DeepChainRun::kDepth));
+    EXPECT_EQ(run.motion, 1);
+    EXPECT_FLOAT_EQ(run.posedLeafY, 2.0f * DeepChainRun::kDepth);
+    EXPECT_EQ(run.cloneNodes, DeepChainRun::kDepth);
+    EXPECT_FLOAT_EQ(run.cloneLeafY, 2.0f * DeepChainRun::kDepth); // copies take the posed local matrices
+}
+
+TEST(ModelFile, LoadFileRefusesMissingAndForeignFilesAndKeepsTheModel) {
     Model model;
     EXPECT_EQ(model.LoadFile("data/humanoid/no such model.hod", 0, kDataFileKey, nullptr), 0);
     EXPECT_EQ(model.root, nullptr);
+    ASSERT_EQ(model.LoadFile(kSampleHod, -1, kDataFileKey, nullptr), 1);
+    const ModelNode* root = model.root;
+    EXPECT_EQ(model.LoadFile("data/humanoid/no such model.hod", 0, kDataFileKey, nullptr), 0);
+    EXPECT_EQ(model.LoadFile(kSampleMotion, 0, kDataFileKey, nullptr), 0); // begins with a count, not the magic
+    EXPECT_EQ(model.root, root);
+    EXPECT_EQ(model.BuildNodeArray(), kSampleNodes);
+    model.Release();
 }
 
 class MotionTest : public ::testing::Test {
@@ -173,7 +294,16 @@ TEST_F(MotionTest, AllocatedKeysAreIdentityOnEveryNode) {
     EXPECT_EQ(model.AllocateAnimation(200, 1), 0);
     EXPECT_EQ(model.AllocateAnimation(-1, 1), 0);
     EXPECT_EQ(model.AllocateAnimation(0, -1), 0);
-    EXPECT_EQ(model.AllocateAnimation(0, kMaxAnimationKeys + 1), 0);
+}
+
+TEST_F(MotionTest, LongAnimationsGetAllTheirKeys) {
+    // No key count is too large for the file format; only memory bounds it.
+    constexpr int32_t kLong = 25000;
+    ASSERT_EQ(model.AllocateAnimation(7, kLong), 1);
+    EXPECT_EQ(model.FindNode("b1")->KeyCount(7), kLong);
+    ASSERT_EQ(Read(Record(9), 7, kLong - 1), 1);
+    EXPECT_FLOAT_EQ(model.FindNode("b1")->Keys(7)[kLong - 1].position.y, 9);
+    ExpectMatrixNear(model.FindNode("b1")->Keys(7)[kLong - 2].matrix, Matrix());
 }
 
 TEST_F(MotionTest, RecordEntriesGoToTheNodesInTreeOrderWithRotationAndPosition) {
@@ -220,6 +350,112 @@ TEST_F(MotionTest, DamagedOrMisaddressedRecordsWriteNothing) {
     // A node added after the keys were made has none: the record is refused rather than written past them.
     model.FindNode("a1")->AddChild();
     EXPECT_EQ(Read(Record(2, 6), 4, 2), 0);
+}
+
+// The robots' animation file: a 3-byte tag and a 256-byte text, the HOD block, then 200 animation blocks of a
+// 256-byte name, the key count, per key 30 header bytes and one motion record, and the timed event texts.
+class AnimationFileLayout : public ::testing::Test {
+protected:
+    static constexpr char kFile[] = "model_animation_file_layout.ani";
+    static void Int32(std::vector<uint8_t>* out, int32_t v) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+        out->insert(out->end(), p, p + 4);
+    }
+    static uint8_t HeaderByte(int animation, int key, int i) { return uint8_t(animation * 7 + key * 3 + i); }
+    // Keys of animations 1 and 199 translate node i by (i, key, animation); animation 1 also has two events.
+    static std::vector<uint8_t> FileBytes() {
+        std::vector<uint8_t> out(3 + 256, 'x');
+        const std::vector<uint8_t> hod = SmallHod();
+        out.insert(out.end(), hod.begin(), hod.end());
+        for (int a = 0; a < kModelAnimations; ++a) {
+            out.insert(out.end(), 256, 0);
+            const int32_t keys = a == 1 ? 3 : a == 199 ? 2 : 0;
+            Int32(&out, keys);
+            for (int k = 0; k < keys; ++k) {
+                for (int i = 0; i < kModelKeyHeaderBytes; ++i)
+                    out.push_back(HeaderByte(a, k, i));
+                std::vector<Matrix> poses;
+                for (int i = 0; i < 5; ++i)
+                    poses.push_back(plat::math::MatrixTranslation(float(i), float(k), float(a)));
+                AppendHodMotion(&out, poses);
+            }
+            const std::string texts[] = {"AnimeLoop 1", "Move(0,0,5)"};
+            Int32(&out, a == 1 ? 2 : 0);
+            for (int j = 0; a == 1 && j < 2; ++j) {
+                Int32(&out, 10 * j);
+                Int32(&out, 0x3F800000); // speed 1.0
+                Int32(&out, int32_t(texts[j].size()));
+                out.insert(out.end(), texts[j].begin(), texts[j].end());
+            }
+        }
+        return out;
+    }
+    void SetUp() override {
+        const std::vector<uint8_t> bytes = FileBytes();
+        FILE* f = std::fopen(kFile, "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    void TearDown() override {
+        model.Release();
+        std::remove(kFile);
+    }
+    static int32_t TakeInt32(FileHandle* file) {
+        int32_t v = 0;
+        return file->Read(&v, 4) == 4 ? v : -1;
+    }
+    // The loader's walk through the file as far as the model is concerned; the event texts are only skipped.
+    bool ReadLikeTheLoader(FileHandle* file) {
+        uint8_t skip[256];
+        if (file->Read(skip, 3) != 3 || file->Read(skip, 256) != 256 || !model.ReadHod(file, 0, 0, nullptr))
+            return false;
+        model.BuildNodeArray();
+        for (int a = 0; a < kModelAnimations; ++a) {
+            const int32_t keys = file->Read(skip, 256) == 256 ? TakeInt32(file) : -1;
+            if (keys < 0 || !model.AllocateAnimation(a, keys))
+                return false;
+            for (int k = 0; k < keys; ++k) {
+                if (file->Read(model.root->Keys(a)[k].header, kModelKeyHeaderBytes) != kModelKeyHeaderBytes ||
+                    !model.ReadHodMotion(file, a, k))
+                    return false;
+            }
+            const int32_t events = TakeInt32(file);
+            for (int j = 0; j < events; ++j) {
+                std::vector<uint8_t> text(4 + 4);
+                const int32_t length = file->Read(text.data(), 8) == 8 ? TakeInt32(file) : -1;
+                text.resize(size_t(std::max(length, 0)));
+                if (length < 0 || file->Read(text.data(), length) != length)
+                    return false;
+            }
+        }
+        uint8_t beyond;
+        return file->Read(&beyond, 1) == 0;
+    }
+    Model model;
+};
+
+TEST_F(AnimationFileLayout, EveryKeyOfEveryAnimationIsReadInPlaceAndTheFileEndsWithTheLast) {
+    FileHandle file;
+    ASSERT_EQ(file.Open(kFile), 1);
+    ASSERT_TRUE(ReadLikeTheLoader(&file));
+    file.Close();
+    EXPECT_EQ(model.nodeCount, 5);
+    EXPECT_EQ(model.RootKeyCount(0), 0);
+    EXPECT_EQ(model.RootKeyCount(1), 3);
+    EXPECT_EQ(model.RootKeyCount(199), 2);
+    for (int a : {1, 199}) {
+        for (int k = 0; k < model.RootKeyCount(a); ++k) {
+            for (int i = 0; i < kModelKeyHeaderBytes; ++i)
+                ASSERT_EQ(model.root->Keys(a)[k].header[i], HeaderByte(a, k, i));
+            for (int n = 0; n < model.nodeCount; ++n) {
+                const Vec3& p = model.nodeArray[n]->Keys(a)[k].position;
+                EXPECT_FLOAT_EQ(p.x, float(n));
+                EXPECT_FLOAT_EQ(p.y, float(k));
+                EXPECT_FLOAT_EQ(p.z, float(a));
+            }
+        }
+    }
 }
 
 TEST(ModelTree, NodeArrayIsDepthFirstInSlotOrder) {
@@ -407,12 +643,15 @@ TEST_F(CloneTest, AnOwnerDestroyedBeforeItsCloneLeavesTheCloneAWorkingShare) {
     clone.Release();
 }
 
-TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenDestroyed) {
+TEST_F(CloneTest, AModelBorrowingANodeOfAnotherTreeLeavesItAloneWhenReleasedOrDestroyed) {
     ModelNode* torso = owner.FindNode("data\\humanoid\\torso.x");
     {
         Model upper;
         upper.root = torso;
         upper.UpdatePose();
+        upper.Release();
+        EXPECT_EQ(upper.root, nullptr);
+        upper.root = torso;
     }
     EXPECT_EQ(owner.FindNode("data\\humanoid\\torso.x"), torso);
     EXPECT_EQ(torso->mesh->materialCount, 3u);

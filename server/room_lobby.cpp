@@ -32,7 +32,8 @@ void Room::OnLogin(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     // One slot per connection: a second login would leave a ghost slot behind.
     if (LoggedInSlot(entry) >= 0) {
-        Log(RoomText(kTextSecondLoginIgnored), entry->index);
+        if (MayReport(entry))
+            Log(RoomText(kTextSecondLoginIgnored), entry->index);
         return;
     }
     if (msg.version != kClientVersion) {
@@ -99,7 +100,7 @@ void Room::OnLoginInfo(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     const int k = msg.slot;
     if (k >= kRoomSlotCount) {
-        ReportBadId(handler);
+        ReportBadId(entry, handler);
         return;
     }
     if (k != sender && sender != 0)

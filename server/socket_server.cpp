@@ -128,6 +128,7 @@ void SocketServer::HandleAccept() {
     e->address = peer;
     e->queue.Reset();
     e->closeError = 0;
+    e->reportsLogged = 0;
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
     e->socket = s;

@@ -69,6 +69,8 @@ struct ClientEntry {
     // Counts the connections this entry has held; received messages carry it so that frames of a closed
     // connection are never taken for those of the next one in the same entry.
     uint32_t serial = 0;
+    // Diagnostic lines (bad ids, ignored hellos) this connection has caused; they are bounded per connection.
+    int32_t reportsLogged = 0;
 };
 
 // A socket notification as the worker makes it from one wait on the sockets.

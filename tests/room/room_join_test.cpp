@@ -165,6 +165,48 @@ TEST(RoomSender, UnboundConnectionGivesTheBadIdReport) {
     EXPECT_EQ(r.app->battleRunning, 0);
 }
 
+TEST(RoomSender, RepeatedBadMessagesLeaveABoundedNumberOfLogLines) {
+    FakeRoom r;
+    ASSERT_EQ(r.Join(0, "a"), 0);
+    const std::string badIdLine = Cp("***** 不正なキャラIDですよ *****\r\n");
+    auto countLines = [&](const std::string& prefix) {
+        int n = 0;
+        for (const std::string& l : r.output.log)
+            n += l.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    };
+    r.lobby.Accept(5);
+    r.game.Accept(6);
+    for (int i = 0; i < 1000; ++i) {
+        r.Lobby(5, kMsgGameStart, Int32Body(1));
+        r.Game(6, kMsgHello, Uint16Body(0)); // slot 0 already has its game connection
+        r.Lobby(0, kMsgLogin, LoginBody("again"));
+    }
+    const size_t perConnection = r.output.roomLog.size();
+    EXPECT_GE(perConnection, 1u);
+    EXPECT_LE(perConnection, 10u);
+    EXPECT_EQ(countLines(badIdLine), int(perConnection));
+    EXPECT_GE(countLines(Cp("Helloを無視しました")), 1);
+    EXPECT_LE(countLines(Cp("Helloを無視しました")), 10);
+    EXPECT_GE(countLines(Cp("二重ログインを無視しました")), 1);
+    EXPECT_LE(countLines(Cp("二重ログインを無視しました")), 10);
+    // A new connection in the same entry is reported again, but however often clients reconnect the room log
+    // file stops growing.
+    r.lobby.CloseEntry(r.lobby.Entry(5));
+    r.lobby.Accept(5);
+    r.Lobby(5, kMsgGameStart, Int32Body(1));
+    EXPECT_EQ(r.output.roomLog.size(), perConnection + 1);
+    for (int i = 0; i < 5000; ++i) {
+        r.lobby.CloseEntry(r.lobby.Entry(5));
+        r.lobby.Accept(5);
+        for (int j = 0; j < 3; ++j)
+            r.Lobby(5, kMsgGameStart, Int32Body(1));
+    }
+    EXPECT_GE(r.output.roomLog.size(), 1000u);
+    EXPECT_LE(r.output.roomLog.size(), 10000u);
+    EXPECT_EQ(r.room.slots[0].state, kSlotHuman);
+}
+
 TEST(RoomSender, SettingsSnapshotsAndHostSyncOnlyFromLoggedInPlayers) {
     FakeRoom r;
     ASSERT_EQ(r.Join(0, "a"), 0);

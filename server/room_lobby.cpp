@@ -22,6 +22,12 @@ void CopyName(char* slotName, const char* wireName) {
 }
 
 constexpr int kMaxRoomOccupancy = 10;
+constexpr int kVoiceLines = 10;
+
+// Every client indexes with these: values outside their ranges are never passed on to the others.
+bool IsTeam(int32_t team) {
+    return (team >= 0 && team < kRoomSlotCount) || team == kSpectatorTeam;
+}
 constexpr int kTimeOutWordSize = 101;
 
 } // namespace
@@ -103,7 +109,7 @@ void Room::OnLoginInfo(const uint8_t* bytes, int n, ClientEntry* entry) {
         ReportBadId(entry, handler);
         return;
     }
-    if (k != sender && sender != 0)
+    if ((k != sender && sender != 0) || !IsTeam(msg.team))
         return;
     PlayerSlot& s = slots[k];
     CopyName(s.name, msg.name);
@@ -308,7 +314,7 @@ void Room::OnVoicePlay(const uint8_t* bytes, int n, ClientEntry* entry) {
     if (!ReadMessage(bytes, n, &msg))
         return;
     const int sender = LobbySender(entry, "VoicePlay");
-    if (sender < 0 || msg.scope > kChatTeam)
+    if (sender < 0 || msg.scope > kChatTeam || msg.line >= kVoiceLines)
         return;
     for (int i = 0; i < kRoomSlotCount; ++i) {
         const PlayerSlot& s = slots[i];

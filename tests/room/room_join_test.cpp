@@ -150,6 +150,16 @@ TEST(RoomLoginInfo, OnlySlotZeroMayChangeOtherSlots) {
     EXPECT_EQ(r.room.slots[1].robot, 7);
     r.Lobby(0, kMsgLoginInfo, LoginInfoBody(1, "renamed", 7, 3, kSlotHuman));
     EXPECT_STREQ(r.room.slots[1].name, "renamed");
+    r.Lobby(1, kMsgLoginInfo, LoginInfoBody(1, "spectator", 7, 100, kSlotHuman));
+    EXPECT_EQ(r.room.slots[1].team, 100);
+    // A team no client can index is never taken nor passed on.
+    r.Clear();
+    for (int32_t team : {10, 99, 101, -1, 0x7FFFFFFF}) {
+        r.Lobby(1, kMsgLoginInfo, LoginInfoBody(1, "bad", 7, team, kSlotHuman));
+        EXPECT_EQ(r.room.slots[1].team, 100) << team;
+    }
+    EXPECT_STREQ(r.room.slots[1].name, "spectator");
+    EXPECT_TRUE(r.lobby.sent.empty());
     r.Lobby(0, kMsgLoginInfo, LoginInfoBody(10, "x", 7, 3, kSlotComputer));
     EXPECT_EQ(r.output.roomLog.size(), 1u);
     EXPECT_EQ(r.output.roomLog[0], Cp("不正なキャラID LOGIN情報"));

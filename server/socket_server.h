@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class ServerWindow;
@@ -23,6 +24,9 @@ constexpr int kServerScratchSize = 40960;
 constexpr int kSocketMessageBase = 2556;
 // A front frame that cannot start for this long counts as a failed send: its client stopped reading.
 constexpr int kSendStallLimitMs = 10000;
+// Frames waiting for one connection beyond this many bytes mean its client does not keep up: it is cut off
+// rather than let the queue grow without bound. Far above the files a battle start sends to one player.
+constexpr int64_t kMaxQueuedBytesPerConnection = int64_t(128) << 20;
 
 // Network events, as the low 16 bits of an event word.
 enum SocketEventKind : uint32_t { kEventRead = 0x01, kEventWrite = 0x02, kEventAccept = 0x08, kEventClose = 0x20 };
@@ -115,6 +119,8 @@ public:
 
     // No progress on the front frame for this long cuts its client off; tests shorten it.
     std::atomic<int> sendStallMs{kSendStallLimitMs};
+    // Bytes that may wait in the queue for one connection; tests lower it.
+    std::atomic<int64_t> maxQueuedBytes{kMaxQueuedBytesPerConnection};
 
 private:
     void HandleAccept();
@@ -125,6 +131,8 @@ private:
     ClientEntry* FreeEntry();
     void Report(int code, const ServerEventDetails& details, ClientEntry* entry);
     void DropFramesFor(int socket);
+    // A frame of size bytes for socket left the queue (sent or dropped); under the send lock.
+    void Unqueued(int socket, int size);
 
     void SenderThread();
     int SendFront(int64_t* stallSinceMs);
@@ -152,6 +160,7 @@ private:
     bool inflightCancelled_ = false; // guarded by sendLock_
     int64_t acceptPausedUntilMs_ = 0;
     uint64_t closeCount_ = 0;
+    std::unordered_map<int, int64_t> queuedBytes_; // by socket; guarded by sendLock_
 };
 
 int64_t MonotonicMs();

@@ -20,8 +20,23 @@ bool WellFormed(const std::vector<uint8_t>& m) {
     static const int kSizes[20] = {28, 44, 7, 7, 27, 5, 3, 7, 3, 20012, 169, 3, -1, 10, 6, 2, 454, 105, 0, 5};
     if (m.empty() || m[0] >= 20 || kSizes[m[0]] < 0)
         return false;
-    if (m[0] != kMsgVoiceDataRelay)
-        return static_cast<int>(m.size()) == kSizes[m[0]];
+    if (m[0] != kMsgVoiceDataRelay && static_cast<int>(m.size()) != kSizes[m[0]])
+        return false;
+    // Fields every client indexes with: a team, a voice line, a chat text and its NUL.
+    int32_t team = 0;
+    switch (m[0]) {
+    case kMsgPlayerInfo:
+        std::memcpy(&team, m.data() + 31, 4);
+        return (team >= 0 && team < 10) || team == 100;
+    case kMsgVoicePlayRelay:
+        return (m[3] | m[4] << 8) < 10;
+    case kMsgChatRelay:
+        return m[4] <= 99 && m[5 + m[4]] == 0;
+    case kMsgVoiceDataRelay:
+        break;
+    default:
+        return true;
+    }
     int32_t length = 0;
     if (m.size() < 9)
         return false;

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kLogLineSize = 1024;
+// A hostile client may repeat a bad message at line rate: each connection leaves only a few lines, and the
+// room log file takes a bounded number of entries in one run however often clients reconnect.
+constexpr int kReportsPerConnection = 8;
+constexpr int kRoomLogEntriesPerRun = 10000;
 
 bool IsRoomSlot(int k) {
     return k >= 0 && k < kRoomSlotCount;
@@ -102,7 +106,7 @@ void Room::HandleDisconnect(ClientEntry* entry) {
         return;
     const int k = entry->playerId;
     if (k != -1 && !IsRoomSlot(k)) {
-        ReportBadId("Disconnect");
+        ReportBadId(entry, "Disconnect");
         return;
     }
     // A stale binding (the slot went to another connection meanwhile) must not remove its new holder.
@@ -155,7 +159,7 @@ void Room::CloseGameConnection(int k) {
 int Room::LobbySender(ClientEntry* entry, const char* handler) {
     const int k = entry->playerId;
     if (!IsRoomSlot(k)) {
-        ReportBadId(handler);
+        ReportBadId(entry, handler);
         return -1;
     }
     return slots[k].lobbyConnection == entry->index && slots[k].state == kSlotHuman ? k : -1;
@@ -164,7 +168,7 @@ int Room::LobbySender(ClientEntry* entry, const char* handler) {
 int Room::GameSender(ClientEntry* entry, const char* handler) {
     const int k = entry->playerId;
     if (!IsRoomSlot(k) || slots[k].gameConnection != entry->index) {
-        ReportBadId(handler);
+        ReportBadId(entry, handler);
         return -1;
     }
     return k;
@@ -177,9 +181,21 @@ int Room::LoggedInSlot(const ClientEntry* entry) const {
     return slots[k].lobbyConnection == entry->index ? k : -1;
 }
 
-void Room::ReportBadId(const char* handler) {
+void Room::ReportBadId(ClientEntry* entry, const char* handler) {
+    if (!MayReport(entry))
+        return;
     Log(RoomText(kTextBadId));
+    if (roomLogEntries_ >= kRoomLogEntriesPerRun)
+        return;
+    ++roomLogEntries_;
     output_.WriteRoomLog(std::string(RoomText(kTextBadIdRoomLog)) + handler);
+}
+
+bool Room::MayReport(ClientEntry* entry) {
+    if (!entry || entry->reportsLogged >= kReportsPerConnection)
+        return false;
+    ++entry->reportsLogged;
+    return true;
 }
 
 bool Room::AnyHumanInBattle() const {

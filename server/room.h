@@ -80,7 +80,9 @@ private:
     int GameSender(ClientEntry* entry, const char* handler);
     // The slot of a logged-in player on this lobby entry, or -1 (nothing reported).
     int LoggedInSlot(const ClientEntry* entry) const;
-    void ReportBadId(const char* handler);
+    void ReportBadId(ClientEntry* entry, const char* handler);
+    // False once the connection has used up its share of diagnostic lines; counts the line otherwise.
+    bool MayReport(ClientEntry* entry);
     // Closes a human's connections and runs the leave.
     void DisconnectSlot(int k);
     void CloseGameConnection(int k);
@@ -96,6 +98,7 @@ private:
     RoomListener& lobby_;
     RoomListener& game_;
     RoomOutput& output_;
+    int roomLogEntries_ = 0;
 };
 
 // Attaches the server's room to the application: its listeners, window and clock.

@@ -61,7 +61,7 @@ void Room::OnChat(const uint8_t* bytes, int n, ClientEntry* entry) {
     if (!ReadMessage(bytes, n, &msg))
         return;
     if (msg.slot >= kRoomSlotCount) {
-        ReportBadId("Chat");
+        ReportBadId(entry, "Chat");
         return;
     }
     const int k = msg.slot;
@@ -93,7 +93,8 @@ void Room::OnHello(const uint8_t* bytes, int n, ClientEntry* entry) {
     // Only a human's own machine may claim its game connection, and only while it has none.
     ClientEntry* lobbyEntry = k < kRoomSlotCount && slots[k].state == kSlotHuman ? LobbyEntry(k) : nullptr;
     if (bound || !lobbyEntry || slots[k].gameConnection != -1 || !SameHost(lobbyEntry->address, entry->address)) {
-        Log(RoomText(kTextHelloIgnored), k, entry->index);
+        if (MayReport(entry))
+            Log(RoomText(kTextHelloIgnored), k, entry->index);
         return;
     }
     entry->playerId = k;

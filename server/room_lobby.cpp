@@ -22,6 +22,12 @@ void CopyName(char* slotName, const char* wireName) {
 }
 
 constexpr int kMaxRoomOccupancy = 10;
+constexpr int kVoiceLines = 10;
+
+// Every client indexes with these: values outside their ranges are never passed on to the others.
+bool IsTeam(int32_t team) {
+    return (team >= 0 && team < kRoomSlotCount) || team == kSpectatorTeam;
+}
 constexpr int kTimeOutWordSize = 101;
 
 } // namespace
@@ -32,7 +38,8 @@ void Room::OnLogin(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     // One slot per connection: a second login would leave a ghost slot behind.
     if (LoggedInSlot(entry) >= 0) {
-        Log(RoomText(kTextSecondLoginIgnored), entry->index);
+        if (MayReport(entry))
+            Log(RoomText(kTextSecondLoginIgnored), entry->index);
         return;
     }
     if (msg.version != kClientVersion) {
@@ -99,10 +106,10 @@ void Room::OnLoginInfo(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     const int k = msg.slot;
     if (k >= kRoomSlotCount) {
-        ReportBadId(handler);
+        ReportBadId(entry, handler);
         return;
     }
-    if (k != sender && sender != 0)
+    if ((k != sender && sender != 0) || !IsTeam(msg.team))
         return;
     PlayerSlot& s = slots[k];
     CopyName(s.name, msg.name);
@@ -307,7 +314,7 @@ void Room::OnVoicePlay(const uint8_t* bytes, int n, ClientEntry* entry) {
     if (!ReadMessage(bytes, n, &msg))
         return;
     const int sender = LobbySender(entry, "VoicePlay");
-    if (sender < 0 || msg.scope > kChatTeam)
+    if (sender < 0 || msg.scope > kChatTeam || msg.line >= kVoiceLines)
         return;
     for (int i = 0; i < kRoomSlotCount; ++i) {
         const PlayerSlot& s = slots[i];

@@ -128,6 +128,7 @@ void SocketServer::HandleAccept() {
     e->address = peer;
     e->queue.Reset();
     e->closeError = 0;
+    e->reportsLogged = 0;
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
     e->socket = s;
@@ -225,12 +226,33 @@ int SocketServer::SendTo(ClientEntry* entry, const void* payload, int n) {
         return 1;
     if (!(entry->flags & kEntryWritable))
         return 2;
+    bool behind = false;
     {
         std::lock_guard<std::mutex> hold(sendLock_);
-        sendQueue_.PushFrame(entry->socket, payload, n);
+        const int64_t size = int64_t(kFrameHeaderSize) + (n > 0 ? n : 0);
+        auto it = queuedBytes_.find(entry->socket);
+        const int64_t queued = it == queuedBytes_.end() ? 0 : it->second;
+        behind = queued + size > maxQueuedBytes.load();
+        if (!behind && sendQueue_.PushFrame(entry->socket, payload, n) == kPushQueued)
+            queuedBytes_[entry->socket] = queued + size;
+    }
+    if (behind) {
+        // Its frames go nowhere from now on; the worker sees the connection end and closes it.
+        entry->flags &= ~kEntryWritable;
+        plat::net::ShutdownSocket(entry->socket, plat::net::kShutdownBoth);
+        return 2;
     }
     sendWake_.notify_one();
     return 0;
+}
+
+void SocketServer::Unqueued(int socket, int size) {
+    auto it = queuedBytes_.find(socket);
+    if (it == queuedBytes_.end())
+        return;
+    it->second -= size;
+    if (it->second <= 0)
+        queuedBytes_.erase(it);
 }
 
 void SocketServer::CloseEntry(ClientEntry* entry) {
@@ -271,6 +293,7 @@ void SocketServer::DropFramesFor(int socket) {
                 copy->size = f->size;
                 delete f;
             } else {
+                Unqueued(f->socket, f->size);
                 FreeOutgoingFrame(f);
             }
         }
@@ -334,7 +357,10 @@ int SocketServer::SendFront(int64_t* stallSinceMs) {
             plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
     }
     *stallSinceMs = 0;
-    FreeOutgoingFrame(sendQueue_.PopFront());
+    OutgoingFrame* done = sendQueue_.PopFront();
+    if (done)
+        Unqueued(done->socket, done->size);
+    FreeOutgoingFrame(done);
     return kFrameDone;
 }
 
@@ -360,6 +386,7 @@ void SocketServer::Shutdown() {
     }
     std::lock_guard<std::mutex> hold(sendLock_);
     sendQueue_.Clear();
+    queuedBytes_.clear();
     name_.clear();
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class ServerWindow;
@@ -23,6 +24,9 @@ constexpr int kServerScratchSize = 40960;
 constexpr int kSocketMessageBase = 2556;
 // A front frame that cannot start for this long counts as a failed send: its client stopped reading.
 constexpr int kSendStallLimitMs = 10000;
+// Frames waiting for one connection beyond this many bytes mean its client does not keep up: it is cut off
+// rather than let the queue grow without bound. Far above the files a battle start sends to one player.
+constexpr int64_t kMaxQueuedBytesPerConnection = int64_t(128) << 20;
 
 // Network events, as the low 16 bits of an event word.
 enum SocketEventKind : uint32_t { kEventRead = 0x01, kEventWrite = 0x02, kEventAccept = 0x08, kEventClose = 0x20 };
@@ -69,6 +73,8 @@ struct ClientEntry {
     // Counts the connections this entry has held; received messages carry it so that frames of a closed
     // connection are never taken for those of the next one in the same entry.
     uint32_t serial = 0;
+    // Diagnostic lines (bad ids, ignored hellos) this connection has caused; they are bounded per connection.
+    int32_t reportsLogged = 0;
 };
 
 // A socket notification as the worker makes it from one wait on the sockets.
@@ -113,6 +119,8 @@ public:
 
     // No progress on the front frame for this long cuts its client off; tests shorten it.
     std::atomic<int> sendStallMs{kSendStallLimitMs};
+    // Bytes that may wait in the queue for one connection; tests lower it.
+    std::atomic<int64_t> maxQueuedBytes{kMaxQueuedBytesPerConnection};
 
 private:
     void HandleAccept();
@@ -123,6 +131,8 @@ private:
     ClientEntry* FreeEntry();
     void Report(int code, const ServerEventDetails& details, ClientEntry* entry);
     void DropFramesFor(int socket);
+    // A frame of size bytes for socket left the queue (sent or dropped); under the send lock.
+    void Unqueued(int socket, int size);
 
     void SenderThread();
     int SendFront(int64_t* stallSinceMs);
@@ -150,6 +160,7 @@ private:
     bool inflightCancelled_ = false; // guarded by sendLock_
     int64_t acceptPausedUntilMs_ = 0;
     uint64_t closeCount_ = 0;
+    std::unordered_map<int, int64_t> queuedBytes_; // by socket; guarded by sendLock_
 };
 
 int64_t MonotonicMs();

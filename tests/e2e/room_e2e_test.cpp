@@ -138,9 +138,14 @@ TEST(RoomE2E, AWholeBattleFromUploadsToTheRoomAgain) {
         for (int v = 0; v < 3; ++v)
             ASSERT_TRUE(b.Upload(v, nettest::Pattern(1000 + v, 10 * i + v)));
     }
-    for (auto& b : bots) {
-        b->TakeAll(kMsgVoiceDataRelay);
-        b->TakeAll(kMsgRoomSettingsNotice);
+    // Every file relayed so far, counted out so that a late one is never taken for a battle's file: picture 100
+    // and text 200 of the two others (a bot's own echoes were taken by its uploads), and for bot i at its login
+    // picture 100 and the ten texts of each earlier player.
+    for (int i = 0; i < 3; ++i) {
+        std::vector<ServerEvent> early;
+        ASSERT_TRUE(bots[i]->TakeCount(kMsgVoiceDataRelay, 4 + 11 * i, &early)) << i;
+        EXPECT_EQ(early.size(), size_t(4 + 11 * i)) << i;
+        bots[i]->TakeAll(kMsgRoomSettingsNotice);
     }
     ASSERT_TRUE(StartBattle(bots));
     for (auto& b : bots)
@@ -150,6 +155,7 @@ TEST(RoomE2E, AWholeBattleFromUploadsToTheRoomAgain) {
     for (int i = 0; i < 3; ++i) {
         std::vector<ServerEvent> files;
         ASSERT_TRUE(bots[i]->TakeCount(kMsgVoiceDataRelay, 15, &files)) << i;
+        EXPECT_EQ(files.size(), 15u) << i;
         for (const ServerEvent& f : files) {
             if (f.fileId < 3)
                 EXPECT_EQ(f.data, nettest::Pattern(1000 + f.fileId, 10 * f.slot + f.fileId));

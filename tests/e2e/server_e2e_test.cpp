@@ -1,17 +1,17 @@
 // The real server binary with its prompt answered through a pipe: start-up, the room message file, the
 // connection table, broken frames and the close signals.
-#include "server_process.h"
-
+#include "own_network.h"
 #include "platform/net/listener.h"
 #include "platform/os/text.h"
 #include "server/socket_client.h"
+#include "tests/support/server_process.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace {
 
-using e2e::ServerProcess;
+using bot::ServerProcess;
 using plat::net::Socket;
 using namespace servertest;
 
@@ -20,32 +20,28 @@ constexpr int kGameBase = 3123;
 
 class ServerE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Without a namespace of our own the ports are shared; ctest runs this area one test at a time.
-        e2e::EnterPrivateNetwork();
-        plat::net::RaiseOpenFileLimit(4096);
-    }
+    void SetUp() override { plat::net::RaiseOpenFileLimit(4096); }
 
     // Starts a server for room with the rule and message answers, and waits until both listeners run.
     void StartRoom(int room, const std::string& answers) {
-        ASSERT_TRUE(server_.Start(dir_.Path(), answers));
+        ASSERT_TRUE(server_.Launch(answers));
         ASSERT_TRUE(server_.WaitOutput("ポート番号:" + std::to_string(kGameBase + room))) << server_.Output();
     }
 
     std::string ReadFile(const char* name) {
-        std::ifstream in(dir_.Path() / name, std::ios::binary);
+        std::ifstream in(server_.Folder() + "/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void WriteFile(const char* name, const std::string& bytes) {
-        std::ofstream(dir_.Path() / name, std::ios::binary) << bytes;
+        std::ofstream(server_.Folder() + "/" + name, std::ios::binary) << bytes;
     }
 
-    e2e::ScratchDir dir_;
     ServerProcess server_;
     Clients clients_;
 };
 
 TEST_F(ServerE2eTest, StartsWithItsLogLineAndTitleOnBothPortsAndSurvivesTheEndOfInput) {
+    RUN_IN_OWN_NETWORK();
     StartRoom(3, "ジュピター\n2\nhello room\ny\n");
     const std::string out = server_.Output();
     EXPECT_NE(out.find("☆☆☆☆☆ ゲーム鯖開始 Ver 1.028 ☆☆☆☆☆ 部屋「ジュピター」\n-迎撃戦- ポート番号:2126 \n"),
@@ -64,25 +60,27 @@ TEST_F(ServerE2eTest, StartsWithItsLogLineAndTitleOnBothPortsAndSurvivesTheEndOf
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (int port : {kLobbyBase + 3, kGameBase + 3})
         EXPECT_NE(clients_.Add(Connect(port)), plat::net::kInvalidSocket) << port;
-    EXPECT_TRUE(server_.Running());
+    EXPECT_TRUE(server_.Alive());
     server_.Signal(SIGTERM);
     EXPECT_EQ(server_.WaitExit(), 0);
 }
 
 TEST_F(ServerE2eTest, LobbyPortInUseIsLoggedAndTheServerKeepsRunning) {
+    RUN_IN_OWN_NETWORK();
     Socket busy = plat::net::kInvalidSocket;
     ASSERT_EQ(plat::net::StartListening(nullptr, kLobbyBase, &busy), plat::net::kListenOk);
     StartRoom(0, "\n\n\n\n");
     EXPECT_TRUE(server_.WaitOutput("//////ゲーム鯖かいしできない///////\n")) << server_.Output();
     EXPECT_EQ(server_.Output().find("☆☆☆☆☆"), std::string::npos);
     EXPECT_NE(clients_.Add(Connect(kGameBase)), plat::net::kInvalidSocket);
-    EXPECT_TRUE(server_.Running());
+    EXPECT_TRUE(server_.Alive());
     plat::net::CloseSocket(busy);
     server_.Signal(SIGTERM);
     EXPECT_EQ(server_.WaitExit(), 0);
 }
 
 TEST_F(ServerE2eTest, RoomMessageFileIsReadAndWrittenBackByteForByte) {
+    RUN_IN_OWN_NETWORK();
     const std::string firstLine = plat::os::Utf8ToCp932("ようこそ！初心者歓迎の部屋です");
     WriteFile("Room01_msg.txt", firstLine + "\r\nsecond line\r\n");
     StartRoom(1, "1\n\n\n\n");
@@ -93,19 +91,23 @@ TEST_F(ServerE2eTest, RoomMessageFileIsReadAndWrittenBackByteForByte) {
 }
 
 TEST_F(ServerE2eTest, CancelOrEndOfInputInThePromptEndsWithExitZero) {
+    RUN_IN_OWN_NETWORK();
     const std::string answers[] = {"0\n0\nnew\nn\n", "0\n1\n", ""};
     for (const std::string& a : answers) {
-        WriteFile("Room00_msg.txt", "old");
         ServerProcess server;
-        ASSERT_TRUE(server.Start(dir_.Path(), a));
+        const std::string file = server.Folder() + "/Room00_msg.txt";
+        std::ofstream(file, std::ios::binary) << "old";
+        ASSERT_TRUE(server.Launch(a));
         server.CloseInput();
         EXPECT_EQ(server.WaitExit(), 0) << a;
         EXPECT_EQ(server.Output().find("ポート番号"), std::string::npos) << a;
-        EXPECT_EQ(ReadFile("Room00_msg.txt"), "old") << a;
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << a;
     }
 }
 
 TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfterALeave) {
+    RUN_IN_OWN_NETWORK();
     StartRoom(0, "\n\n\n\n");
     std::vector<Socket> table;
     for (int i = 0; i < 1000; ++i) {
@@ -122,7 +124,7 @@ TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfte
     clients_.sockets.erase(clients_.sockets.begin());
     // The newcomer may arrive before the leave is handled and be closed: try until one stays.
     Socket taken = plat::net::kInvalidSocket;
-    ASSERT_TRUE(ServerProcess::WaitUntil(
+    ASSERT_TRUE(bot::WaitUntil(
         [&] {
             const Socket s = clients_.Add(Connect(kLobbyBase));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -131,7 +133,7 @@ TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfte
             taken = s;
             return true;
         },
-        e2e::kLongWaitMs));
+        bot::kServerExitTimeoutMs));
     // The table is full again: the next one is closed at once.
     const Socket another = clients_.Add(Connect(kLobbyBase));
     EXPECT_TRUE(WaitClosed(another));
@@ -141,6 +143,7 @@ TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfte
 }
 
 TEST_F(ServerE2eTest, FramesWithBadLengthsCloseOnlyTheirOwnConnection) {
+    RUN_IN_OWN_NETWORK();
     StartRoom(0, "\n\n\n\n");
     for (int port : {kLobbyBase, kGameBase}) {
         const Socket good = clients_.Add(Connect(port));
@@ -158,7 +161,8 @@ TEST_F(ServerE2eTest, FramesWithBadLengthsCloseOnlyTheirOwnConnection) {
 }
 
 TEST_F(ServerE2eTest, OnATerminalShowsPanesWithTheTitleAndRestoresTheTerminalOnClose) {
-    ASSERT_TRUE(server_.StartOnTerminal(dir_.Path(), "4\n0\n\ny\n"));
+    RUN_IN_OWN_NETWORK();
+    ASSERT_TRUE(server_.Launch("4\n0\n\ny\n", true));
     // The terminal's title, then the log pane's text.
     ASSERT_TRUE(server_.WaitOutput(
         "\033]0;☆☆☆☆☆ ゲーム鯖開始 Ver 1.028 ☆☆☆☆☆ 部屋「サターン」 -残機サバイバル- ポート番号:2127\a"))
@@ -173,9 +177,10 @@ TEST_F(ServerE2eTest, OnATerminalShowsPanesWithTheTitleAndRestoresTheTerminalOnC
 }
 
 TEST_F(ServerE2eTest, EachCloseSignalEndsWithExitZeroAndClientsSeeTheClose) {
+    RUN_IN_OWN_NETWORK();
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         ServerProcess server;
-        ASSERT_TRUE(server.Start(dir_.Path(), "2\n0\n\n\n"));
+        ASSERT_TRUE(server.Launch("2\n0\n\n\n"));
         ASSERT_TRUE(server.WaitOutput("ポート番号:3125")) << server.Output();
         // The previous run's closed connections linger on these ports: only address reuse lets it start.
         ASSERT_EQ(server.Output().find("かいしできない"), std::string::npos) << sig;

@@ -48,6 +48,7 @@ public:
         ClientEntry& e = entries[index];
         e.socket = 100 + index;
         e.playerId = -1;
+        e.reportsLogged = 0;
         e.address = plat::net::MakeAddress(0x7F000000u | uint32_t(host), 5000 + index);
         return &e;
     }

@@ -1,6 +1,7 @@
 // Golden bytes of every client and server message: sizes, offsets and little-endian fields as sent.
 #include "client/engine/connection.h"
 #include "client/frontend/client_messages.h"
+#include "client/frontend/cp932_cut.h"
 #include "fake_room.h"
 #include "net/net_test_util.h"
 #include "server/server_messages.h"
@@ -135,6 +136,31 @@ TEST_F(ClientLink, VoiceAtTheLimitIsNotSent) {
     const Bytes frame = NextFrame();
     ASSERT_EQ(frame.size(), 7u + 49999u);
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 7), Hex("0e 02 00 4f c3 00 00"));
+}
+
+TEST(Cp932Cut, KeepsWholeCharactersUpToTheBoundAndStopsAtTheFirstNul) {
+    struct Case {
+        std::string text;
+        int n;
+        int maxBytes;
+        int kept;
+    } cases[] = {
+        {"abc", 3, 10, 3},
+        {std::string("ab\0cd", 5), 5, 10, 2}, // a NUL ends the text
+        {"abcdef", 4, 10, 4},                 // never past n
+        {"a\x82\xA0", 3, 2, 1},               // the character crossing the bound is left out whole
+        {"a\x82\xA0", 3, 3, 3},
+        {"\x82\xA0\x82\xA0", 4, 3, 2},
+        {"ab\x82", 3, 10, 3}, // a lead byte with nothing after it counts as one byte
+        {"ab\x82", 3, 2, 2},
+        {std::string("a\x82\0b", 4), 4, 10, 2}, // a lead byte before the NUL keeps to the NUL
+        {"\x5C\x82\x5C", 3, 10, 3},             // a trail byte that looks like ASCII stays with its lead
+        {"abc", 0, 10, 0},
+        {"abc", 3, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cp932FitLength(c.text.data(), c.n, c.maxBytes), c.kept) << c.text << " n=" << c.n;
+    EXPECT_EQ(Cp932FitLength(nullptr, 5, 5), 0);
 }
 
 TEST(ClientChat, CutsBeforeATwoByteCharacterThatWouldCrossTheBound) {

@@ -200,6 +200,8 @@ TEST(RoomBattle, BattleStartSyncEndAndVoiceLinesReachPlayersInBattle) {
     r.Lobby(0, kMsgSyncEnd, {0});
     r.Lobby(0, kMsgVoicePlay, Body(MsgVoicePlay{kMsgVoicePlay, 4, kChatTeam}));
     r.Lobby(0, kMsgVoicePlay, Body(MsgVoicePlay{kMsgVoicePlay, 5, 7}));
+    r.Lobby(0, kMsgVoicePlay, Body(MsgVoicePlay{kMsgVoicePlay, 10, kChatAll})); // no such line
+    r.Lobby(0, kMsgVoicePlay, Body(MsgVoicePlay{kMsgVoicePlay, 0xFFFF, kChatAll}));
     for (int e = 0; e < 3; ++e) {
         EXPECT_EQ(r.lobby.To(e, kMsgBattleStartRelay).size(), 1u);
         EXPECT_EQ(r.lobby.To(e, kMsgSyncEndRelay).size(), 1u);

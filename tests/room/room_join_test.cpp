@@ -150,6 +150,16 @@ TEST(RoomLoginInfo, OnlySlotZeroMayChangeOtherSlots) {
     EXPECT_EQ(r.room.slots[1].robot, 7);
     r.Lobby(0, kMsgLoginInfo, LoginInfoBody(1, "renamed", 7, 3, kSlotHuman));
     EXPECT_STREQ(r.room.slots[1].name, "renamed");
+    r.Lobby(1, kMsgLoginInfo, LoginInfoBody(1, "spectator", 7, 100, kSlotHuman));
+    EXPECT_EQ(r.room.slots[1].team, 100);
+    // A team no client can index is never taken nor passed on.
+    r.Clear();
+    for (int32_t team : {10, 99, 101, -1, 0x7FFFFFFF}) {
+        r.Lobby(1, kMsgLoginInfo, LoginInfoBody(1, "bad", 7, team, kSlotHuman));
+        EXPECT_EQ(r.room.slots[1].team, 100) << team;
+    }
+    EXPECT_STREQ(r.room.slots[1].name, "spectator");
+    EXPECT_TRUE(r.lobby.sent.empty());
     r.Lobby(0, kMsgLoginInfo, LoginInfoBody(10, "x", 7, 3, kSlotComputer));
     EXPECT_EQ(r.output.roomLog.size(), 1u);
     EXPECT_EQ(r.output.roomLog[0], Cp("不正なキャラID LOGIN情報"));
@@ -163,6 +173,48 @@ TEST(RoomSender, UnboundConnectionGivesTheBadIdReport) {
     ASSERT_EQ(r.output.roomLog.size(), 1u);
     EXPECT_EQ(r.output.roomLog[0], Cp("不正なキャラID GameStart"));
     EXPECT_EQ(r.app->battleRunning, 0);
+}
+
+TEST(RoomSender, RepeatedBadMessagesLeaveABoundedNumberOfLogLines) {
+    FakeRoom r;
+    ASSERT_EQ(r.Join(0, "a"), 0);
+    const std::string badIdLine = Cp("***** 不正なキャラIDですよ *****\r\n");
+    auto countLines = [&](const std::string& prefix) {
+        int n = 0;
+        for (const std::string& l : r.output.log)
+            n += l.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    };
+    r.lobby.Accept(5);
+    r.game.Accept(6);
+    for (int i = 0; i < 1000; ++i) {
+        r.Lobby(5, kMsgGameStart, Int32Body(1));
+        r.Game(6, kMsgHello, Uint16Body(0)); // slot 0 already has its game connection
+        r.Lobby(0, kMsgLogin, LoginBody("again"));
+    }
+    const size_t perConnection = r.output.roomLog.size();
+    EXPECT_GE(perConnection, 1u);
+    EXPECT_LE(perConnection, 10u);
+    EXPECT_EQ(countLines(badIdLine), int(perConnection));
+    EXPECT_GE(countLines(Cp("Helloを無視しました")), 1);
+    EXPECT_LE(countLines(Cp("Helloを無視しました")), 10);
+    EXPECT_GE(countLines(Cp("二重ログインを無視しました")), 1);
+    EXPECT_LE(countLines(Cp("二重ログインを無視しました")), 10);
+    // A new connection in the same entry is reported again, but however often clients reconnect the room log
+    // file stops growing.
+    r.lobby.CloseEntry(r.lobby.Entry(5));
+    r.lobby.Accept(5);
+    r.Lobby(5, kMsgGameStart, Int32Body(1));
+    EXPECT_EQ(r.output.roomLog.size(), perConnection + 1);
+    for (int i = 0; i < 5000; ++i) {
+        r.lobby.CloseEntry(r.lobby.Entry(5));
+        r.lobby.Accept(5);
+        for (int j = 0; j < 3; ++j)
+            r.Lobby(5, kMsgGameStart, Int32Body(1));
+    }
+    EXPECT_GE(r.output.roomLog.size(), 1000u);
+    EXPECT_LE(r.output.roomLog.size(), 10000u);
+    EXPECT_EQ(r.room.slots[0].state, kSlotHuman);
 }
 
 TEST(RoomSender, SettingsSnapshotsAndHostSyncOnlyFromLoggedInPlayers) {

@@ -323,6 +323,28 @@ TEST_F(SocketServerTest, StalledReaderIsCutOffAndOthersStillGetTheirFrames) {
     EXPECT_TRUE(OpenAndQuiet(other));
 }
 
+TEST_F(SocketServerTest, ClientFarBehindIsCutOffInsteadOfQueueingWithoutBound) {
+    servers_[0]->sendStallMs = 600000; // only the queued bytes may cut it off here
+    servers_[0]->maxQueuedBytes = 1 << 20;
+    const Socket behind = clients_.Add(ConnectAccepted(0));
+    const int behindIndex = LastConnectedIndex(0);
+    const Socket other = clients_.Add(ConnectAccepted(0));
+    const int otherIndex = LastConnectedIndex(0);
+    const std::vector<uint8_t> big = nettest::Pattern(65536, 3);
+    int refused = 0;
+    OnWorker([&] {
+        // 26 MB: more than the socket buffers on both sides and the bound together.
+        for (int i = 0; i < 400; ++i)
+            refused += servers_[0]->SendTo(&servers_[0]->Entry(behindIndex), big.data(), int(big.size())) != 0;
+    });
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, behindIndex) == 1; }));
+    EXPECT_TRUE(WaitClosed(behind));
+    // The queue holds nothing more for that connection, and the others are served as before.
+    OnWorker([&] { EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), big.data(), int(big.size())), 0); });
+    EXPECT_EQ(ReadFrame(other), big);
+}
+
 TEST_F(SocketServerTest, ClosedEntryDropsItsQueuedFramesBeforeTheNumberIsReused) {
     // A client that does not read holds the sender up, so frames for the closed connection are still queued
     // when its descriptor number comes back with the next accept.

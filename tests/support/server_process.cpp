@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +19,15 @@ namespace {
 
 constexpr int kStopWaitMs = 20000;
 
-void WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n <= 0)
-            return;
+            return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -53,34 +56,61 @@ ServerProcess::~ServerProcess() {
     Stop();
 }
 
-bool ServerProcess::Start(int room, int rule, const std::string& message, int timeoutMs) {
-    char folder[] = "/tmp/room-server-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    folder_ = folder;
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+const std::string& ServerProcess::Folder() {
+    if (folder_.empty()) {
+        char folder[] = "/tmp/room-server-XXXXXX";
+        if (mkdtemp(folder))
+            folder_ = folder;
+    }
+    return folder_;
+}
+
+bool ServerProcess::Launch(const std::string& answers, bool onTerminal) {
+    if (pid_ > 0 || Folder().empty())
         return false;
     const std::string binary = ServerBinary();
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (onTerminal) {
+        winsize size = {24, 80, 0, 0};
+        if (openpty(&in[1], &in[0], nullptr, nullptr, &size) != 0)
+            return false;
+        // Only the server may hold the terminal: another child keeping it open would hide the server's end.
+        fcntl(in[0], F_SETFD, FD_CLOEXEC);
+        fcntl(in[1], F_SETFD, FD_CLOEXEC);
+        out[0] = fcntl(in[1], F_DUPFD_CLOEXEC, 0);
+        out[1] = in[0];
+    } else if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        return false;
+    }
     pid_ = fork();
     if (pid_ == 0) {
+        if (onTerminal) {
+            setsid();
+            ioctl(in[0], TIOCSCTTY, 0);
+            setenv("TERM", "xterm", 1);
+        }
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
-        if (chdir(folder) != 0)
+        if (chdir(folder_.c_str()) != 0)
             _exit(126);
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);
-    close(out[1]);
+    if (out[1] != in[0])
+        close(out[1]);
     input_ = in[1];
     output_ = out[0];
     if (pid_ < 0)
         return false;
     reader_ = std::thread(&ServerProcess::ReadOutput, this);
-    WriteAll(input_, std::to_string(room) + "\n" + std::to_string(rule) + "\n" + message + "\ny\n");
-    return WaitOutput("ゲーム鯖開始○", timeoutMs);
+    return Write(answers);
+}
+
+bool ServerProcess::Start(int room, int rule, const std::string& message, int timeoutMs) {
+    return Launch(std::to_string(room) + "\n" + std::to_string(rule) + "\n" + message + "\ny\n") &&
+           WaitOutput("ゲーム鯖開始○", timeoutMs);
 }
 
 void ServerProcess::ReadOutput() {
@@ -94,9 +124,33 @@ void ServerProcess::ReadOutput() {
     }
 }
 
+bool ServerProcess::Write(const std::string& bytes) {
+    return input_ >= 0 && WriteAll(input_, bytes);
+}
+
 void ServerProcess::SendLine(const std::string& utf8) {
+    Write(utf8 + "\n");
+}
+
+void ServerProcess::CloseInput() {
     if (input_ >= 0)
-        WriteAll(input_, utf8 + "\n");
+        close(input_);
+    input_ = -1;
+}
+
+void ServerProcess::Signal(int sig) {
+    if (pid_ > 0)
+        kill(pid_, sig);
+}
+
+int ServerProcess::WaitExit(int timeoutMs) {
+    if (pid_ <= 0)
+        return -1;
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs))
+        return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool ServerProcess::WaitOutput(const std::string& text, int timeoutMs) {
@@ -144,9 +198,7 @@ int ServerProcess::Stop() {
         }
         pid_ = -1;
     }
-    if (input_ >= 0)
-        close(input_);
-    input_ = -1;
+    CloseInput();
     if (reader_.joinable())
         reader_.join();
     if (output_ >= 0)

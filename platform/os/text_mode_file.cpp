@@ -35,8 +35,10 @@ bool ReadFirstLineTextMode(const std::string& path, int maxBytes, std::string* l
     return true;
 }
 
-bool WriteTextMode(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+namespace {
+// Every '\n' is written as CR LF, as Windows text mode writes it.
+bool PutTextMode(const std::string& path, const std::string& text, const char* mode) {
+    FILE* f = std::fopen(path.c_str(), mode);
     if (!f)
         return false;
     bool ok = true;
@@ -50,21 +52,14 @@ bool WriteTextMode(const std::string& path, const std::string& text) {
         ok = false;
     return ok;
 }
+} // namespace
+
+bool WriteTextMode(const std::string& path, const std::string& text) {
+    return PutTextMode(path, text, "wb");
+}
 
 bool AppendTextMode(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f)
-        return false;
-    bool ok = true;
-    for (char c : text) {
-        if (c == '\n' && std::fputc('\r', f) == EOF)
-            ok = false;
-        if (std::fputc(c, f) == EOF)
-            ok = false;
-    }
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok;
+    return PutTextMode(path, text, "ab");
 }
 
 } // namespace plat::os

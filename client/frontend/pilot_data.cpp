@@ -28,22 +28,6 @@ const char* const kEventVoiceFiles[kPilotEventVoiceEnd - kPilotEventVoiceFirst] 
 };
 static_assert(std::size(kEventVoiceFiles) == 7 * kEventVoiceVariants);
 
-bool IsCp932Lead(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// Length of the first n bytes without a lead byte whose partner was cut off.
-size_t WholeCharacters(const char* text, size_t n) {
-    size_t at = 0;
-    while (at < n) {
-        const size_t step = IsCp932Lead(static_cast<uint8_t>(text[at])) ? 2 : 1;
-        if (at + step > n)
-            break;
-        at += step;
-    }
-    return at;
-}
-
 void LoadVoice(PlayerResourceSet* set, int slot, const char* folder, const char* file) {
     const std::string path = PilotFilePath(folder, file);
     set->voices[slot].Release();
@@ -108,7 +92,7 @@ int32_t ReadPilotTextLine(const char* path, char* out, size_t maxBytes) {
     // The line end is not part of the text; one byte more was read only to tell a full line from a cut one.
     const size_t end = line.find('\n');
     size_t n = std::min(end == std::string::npos ? line.size() : end, maxBytes);
-    n = WholeCharacters(line.data(), n);
+    n = plat::os::Cp932PrefixLength(line, n);
     std::memcpy(out, line.data(), n);
     out[n] = '\0';
     return static_cast<int32_t>(n);

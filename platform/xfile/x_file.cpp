@@ -5,12 +5,12 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_io.h"
+#include "platform/os/text.h"
 #include "platform/xfile/x_lexer.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
-#include <strings.h>
 #include <unordered_map>
 
 namespace plat::xfile {
@@ -36,7 +36,7 @@ struct RawMesh {
 };
 
 bool SameName(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
+    return os::EqualIgnoringAsciiCase(a, b);
 }
 
 class Parser {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "math/math_test_util.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,12 +22,7 @@ using plat::gfx::TransformType;
 
 namespace {
 
-void ExpectMatrix(const Matrix& got, const Matrix& want, float tol = 1e-5f) {
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(got.m[i][j], want.m[i][j], tol) << "element " << i << j;
-    }
-}
+using mathtest::ExpectMatrix;
 
 class TransformDeviceTest : public ::testing::Test {
 protected:

@@ -5,24 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "math/math_test_util.h"
+
 #include <cmath>
 
 using namespace plat::math;
 
 namespace {
 
-void ExpectVec3(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
-
-void ExpectMatrix(const Matrix& got, const Matrix& want, float tol = 1e-5f) {
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(got.m[i][j], want.m[i][j], tol) << "element " << i << j;
-    }
-}
+using mathtest::ExpectMatrix;
+using mathtest::ExpectVec3;
 
 Vec3 Forward(const Transform& t) {
     return RowVec3(t.world, 2);

@@ -52,11 +52,11 @@ TEST_F(TwoNodeModel, OneTrackHalfwayMatchesHandComputedMatrices) {
     Activate(2, 0, 0.5f, 1);
     model.UpdatePose();
     // Root: 45 degrees about y at x = 1, then the model's move to z = 5.
-    ExpectMatrixNear(root->local, Rows({c45, 0, -c45, 0, 0, 1, 0, 0, c45, 0, c45, 0, 1, 0, 0, 1}));
-    ExpectMatrixNear(root->world, Rows({c45, 0, -c45, 0, 0, 1, 0, 0, c45, 0, c45, 0, 1, 0, 5, 1}));
+    ExpectMatrix(root->local, Rows({c45, 0, -c45, 0, 0, 1, 0, 0, c45, 0, c45, 0, 1, 0, 0, 1}));
+    ExpectMatrix(root->world, Rows({c45, 0, -c45, 0, 0, 1, 0, 0, c45, 0, c45, 0, 1, 0, 5, 1}));
     // Child: 45 degrees about z one up, carried by the root: rows of Rz(45) x Ry(45), position (0,1,0) x root.
-    ExpectMatrixNear(child->local, Rows({c45, c45, 0, 0, -c45, c45, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}));
-    ExpectMatrixNear(child->world, Rows({0.5f, c45, -0.5f, 0, -0.5f, c45, 0.5f, 0, c45, 0, c45, 0, 1, 1, 5, 1}));
+    ExpectMatrix(child->local, Rows({c45, c45, 0, 0, -c45, c45, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}));
+    ExpectMatrix(child->world, Rows({0.5f, c45, -0.5f, 0, -0.5f, c45, 0.5f, 0, c45, 0, c45, 0, 1, 1, 5, 1}));
 }
 
 TEST_F(TwoNodeModel, SecondTrackBlendsInByItsWeightAndWeightsAreNormalisedAfterwards) {
@@ -66,7 +66,7 @@ TEST_F(TwoNodeModel, SecondTrackBlendsInByItsWeightAndWeightsAreNormalisedAfterw
     ASSERT_EQ(model.poseCount, 2);
     // A quarter of the way from key 0 to key 1: 22.5 degrees about y, x = 0.5.
     const float c = std::cos(0.39269908f), s = std::sin(0.39269908f);
-    ExpectMatrixNear(root->local, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0.5f, 0, 0, 1}));
+    ExpectMatrix(root->local, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0.5f, 0, 0, 1}));
     // The tracks by number (0 and 1) are scaled by 1 / 0.75; the blend above used the weights as they were.
     EXPECT_FLOAT_EQ(model.tracks[0].weight, 0.5f / 0.75f);
     EXPECT_FLOAT_EQ(model.tracks[1].weight, 0);
@@ -82,15 +82,15 @@ TEST_F(TwoNodeModel, FurtherTracksBlendInOneAfterAnotherByTheirOwnWeights) {
     model.UpdatePose();
     ASSERT_EQ(model.poseCount, 3);
     const float c = std::cos(1.17809725f), s = std::sin(1.17809725f);
-    ExpectMatrixNear(root->local, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 0, 1}));
-    ExpectMatrixNear(root->world, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 5, 1}));
+    ExpectMatrix(root->local, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 0, 1}));
+    ExpectMatrix(root->world, Rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 1.5f, 0, 5, 1}));
 }
 
 TEST_F(TwoNodeModel, NoActiveTrackChainsTheLocalMatrices) {
     child->local = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1});
     model.UpdatePose();
-    ExpectMatrixNear(root->world, model.world);
-    ExpectMatrixNear(child->world, Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 5, 1}));
+    ExpectMatrix(root->world, model.world);
+    ExpectMatrix(child->world, Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 5, 1}));
     model.world.m[3][1] = 2;
     model.UpdateWorld();
     EXPECT_FLOAT_EQ(child->world.m[3][1], 2);
@@ -103,7 +103,7 @@ TEST_F(TwoNodeModel, StaticNodesKeepTheirLocalAndSkippedSubtreesAreLeftAlone) {
     model.UpdatePose();
     EXPECT_FLOAT_EQ(child->local.m[3][1], 4);
     // (0, 4, 0) through the root's key 1 (x -> -z, z -> x, at x = 2) and the model's z = 5.
-    ExpectMatrixNear(child->world, Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 2, 4, 5, 1}));
+    ExpectMatrix(child->world, Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 2, 4, 5, 1}));
 
     root->SetAnimationMode(kNodeSkipped);
     const Matrix marker = Rows({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
@@ -112,9 +112,9 @@ TEST_F(TwoNodeModel, StaticNodesKeepTheirLocalAndSkippedSubtreesAreLeftAlone) {
     model.tracks[0].frame = 0;
     model.UpdatePose();
     model.UpdateWorld();
-    ExpectMatrixNear(root->local, local);
-    ExpectMatrixNear(root->world, marker);
-    ExpectMatrixNear(child->world, marker);
+    ExpectMatrix(root->local, local);
+    ExpectMatrix(root->world, marker);
+    ExpectMatrix(child->world, marker);
 }
 
 TEST_F(TwoNodeModel, KeyPositionsOutsideTheAnimationWrapWhenLoopingAndHoldOtherwise) {
@@ -154,7 +154,7 @@ TEST_F(TwoNodeModel, AnimationsWithoutKeysContributeNothing) {
     Activate(4, 250, 0.5f, 1); // no such animation
     model.UpdatePose();
     EXPECT_EQ(model.poseCount, 0);
-    ExpectMatrixNear(root->local, local);
+    ExpectMatrix(root->local, local);
     Activate(2, 0, 0.5f, 1);
     model.UpdatePose();
     EXPECT_EQ(model.poseCount, 1);
@@ -169,7 +169,7 @@ TEST_F(TwoNodeModel, NodesWithFewerKeysThanTheRootUseTheirLastOrStay) {
     EXPECT_FLOAT_EQ(late->local.m[3][1], 6);
     late->AllocateKeys(0, 1);
     model.UpdatePose();
-    ExpectMatrixNear(late->local, Matrix());
+    ExpectMatrix(late->local, Matrix());
 }
 
 // --- the clock and its events ---

@@ -285,7 +285,7 @@ TEST_F(MotionTest, AllocatedKeysAreIdentityOnEveryNode) {
     for (int32_t i = 0; i < model.nodeCount; ++i) {
         ASSERT_EQ(model.nodeArray[i]->KeyCount(4), 3);
         const ModelKey& k = model.nodeArray[i]->Keys(4)[2];
-        ExpectMatrixNear(k.matrix, Matrix());
+        ExpectMatrix(k.matrix, Matrix());
         EXPECT_FLOAT_EQ(k.rotation.w, 1);
         EXPECT_FLOAT_EQ(k.position.x, 0);
     }
@@ -303,7 +303,7 @@ TEST_F(MotionTest, LongAnimationsGetAllTheirKeys) {
     EXPECT_EQ(model.FindNode("b1")->KeyCount(7), kLong);
     ASSERT_EQ(Read(Record(9), 7, kLong - 1), 1);
     EXPECT_FLOAT_EQ(model.FindNode("b1")->Keys(7)[kLong - 1].position.y, 9);
-    ExpectMatrixNear(model.FindNode("b1")->Keys(7)[kLong - 2].matrix, Matrix());
+    ExpectMatrix(model.FindNode("b1")->Keys(7)[kLong - 2].matrix, Matrix());
 }
 
 TEST_F(MotionTest, RecordEntriesGoToTheNodesInTreeOrderWithRotationAndPosition) {
@@ -313,7 +313,7 @@ TEST_F(MotionTest, RecordEntriesGoToTheNodesInTreeOrderWithRotationAndPosition) 
     AppendHodMotion(&bytes, poses);
     ASSERT_EQ(Read(bytes, 4, 1), 1);
     const ModelKey& k = model.FindNode("b")->Keys(4)[1]; // b is fourth in tree order
-    ExpectMatrixNear(k.matrix, poses[3]);
+    ExpectMatrix(k.matrix, poses[3]);
     EXPECT_NEAR(k.rotation.y, std::sin(0.5f), 1e-6f);
     EXPECT_NEAR(k.rotation.w, std::cos(0.5f), 1e-6f);
     EXPECT_FLOAT_EQ(k.position.x, 1);
@@ -569,7 +569,7 @@ TEST_F(CloneTest, CloneSharesMeshesAndKeysWithCopiedNodesAtTheirDepths) {
         EXPECT_EQ(copy->mesh, mine->mesh);
         EXPECT_EQ(copy->animations, mine->animations);
         EXPECT_STREQ(copy->meshName, mine->meshName);
-        ExpectMatrixNear(copy->local, mine->local);
+        ExpectMatrix(copy->local, mine->local);
         EXPECT_EQ(copy->hidden, 0);
     }
     EXPECT_EQ(clone.root->partFlag, 0);

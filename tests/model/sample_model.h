@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "math/math_test_util.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,17 +73,7 @@ inline int32_t ReadBytes(Model* model, const std::vector<uint8_t>& bytes) {
     return model->ReadHod(source, 0, 0, nullptr);
 }
 
-inline void ExpectMatrixNear(const plat::math::Matrix& got, const plat::math::Matrix& want, float tol = 1e-5f) {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(got.m[r][c], want.m[r][c], tol) << "row " << r << " column " << c;
-    }
-}
-
-inline plat::math::Matrix Rows(std::initializer_list<float> v) {
-    plat::math::Matrix m;
-    std::memcpy(&m.m[0][0], std::data(v), sizeof(float) * 16);
-    return m;
-}
+using mathtest::ExpectMatrix;
+using mathtest::Rows;
 
 } // namespace modeltest

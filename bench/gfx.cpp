@@ -1,6 +1,6 @@
 // Draw throughput of a typical battle frame on the software renderer: 1,000 textured quads through the sprite,
 // and 200 lit meshes through the effect.
-#include "client/engine/graphics_manager.h"
+#include "client/engine/render/graphics_manager.h"
 
 #include "platform/gfx/device.h"
 #include "platform/window/window.h"

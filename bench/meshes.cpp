@@ -1,6 +1,6 @@
 // Cost of loading a 10,000-face X mesh with its texture (text and binary files) and of ray queries against it.
-#include "client/engine/mesh.h"
-#include "client/engine/texture_manager.h"
+#include "client/engine/assets/mesh.h"
+#include "client/engine/assets/texture_manager.h"
 
 #include <benchmark/benchmark.h>
 

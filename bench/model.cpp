@@ -1,6 +1,6 @@
 // The per-robot cost of every frame: posing a 30-node model from four blended tracks and updating its world
 // matrices.
-#include "client/engine/model.h"
+#include "client/engine/assets/model.h"
 #include "platform/math/matrix.h"
 
 #include <benchmark/benchmark.h>

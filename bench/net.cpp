@@ -1,7 +1,7 @@
 // Key-data frames (10-byte payloads) through two Connections and a loopback relay, beside two bare
 // blocking sockets through the same relay in the same run: round-trip latency and frames per second.
 // The connection figures carry their ratio to the bare ones as a counter.
-#include "client/engine/connection.h"
+#include "client/engine/net/connection.h"
 #include "platform/net/socket.h"
 
 #include <benchmark/benchmark.h>

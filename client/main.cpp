@@ -1,6 +1,6 @@
 // Entry point of the game client: start-up, main loop, tear-down. Takes no command-line arguments.
-#include "client/engine/app.h"
-#include "client/engine/registry_psgp.h"
+#include "client/engine/app/app.h"
+#include "client/engine/app/registry_psgp.h"
 #include "platform/window/event_pump.h"
 
 int main() {

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the HOD reader, then as motion records to the model it made, and plays the result:
 // no read may leave the data, no key index may leave its array, whatever the file and the frames.
-#include "client/engine/model.h"
+#include "client/engine/assets/model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Feeds arbitrary texts to the script reader: no read may leave the text, whatever the bytes and the calls.
-#include "client/engine/script_reader.h"
+#include "client/engine/files/script_reader.h"
 
 #include <cstddef>
 #include <cstdint>

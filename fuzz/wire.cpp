@@ -1,6 +1,6 @@
 // Arbitrary received bytes, cut into arbitrary reads, through the frame reassembly: it must never crash,
 // never hold a complete frame after a cut, and deliver only frames within the length rule.
-#include "client/engine/wire/receive_queue.h"
+#include "protocol/receive_queue.h"
 
 #include <algorithm>
 #include <cstddef>

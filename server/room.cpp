@@ -1,7 +1,7 @@
 // The room's dispatch, its senders, the leave of a player and the shared helpers of the handlers.
 #include "server/room.h"
 
-#include "client/frontend/client_messages.h"
+#include "protocol/client_messages.h"
 #include "server/room_listener.h"
 #include "server/room_texts.h"
 #include "server/server_app.h"

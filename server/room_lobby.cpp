@@ -2,8 +2,8 @@
 // battle start, the end of a battle, uploads, voice lines and the time-out command.
 #include "server/room.h"
 
-#include "client/frontend/client_messages.h"
-#include "client/frontend/cp932_cut.h"
+#include "protocol/client_messages.h"
+#include "protocol/cp932_cut.h"
 #include "server/message_reader.h"
 #include "server/room_listener.h"
 #include "server/room_texts.h"

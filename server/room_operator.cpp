@@ -2,7 +2,7 @@
 // member view.
 #include "server/room.h"
 
-#include "client/frontend/cp932_cut.h"
+#include "protocol/cp932_cut.h"
 #include "server/room_listener.h"
 #include "server/room_texts.h"
 #include "server/server_app.h"

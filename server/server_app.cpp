@@ -2,7 +2,7 @@
 #include "server/server_app.h"
 
 #include "server/room_handler.h"
-#include "server/server_names.h"
+#include "protocol/room_names.h"
 #include "server/server_window.h"
 #include "server/settings_dialog.h"
 

@@ -2,8 +2,8 @@
 // their events to the room.
 #pragma once
 
-#include "client/engine/version.h"
-#include "server/room_settings.h"
+#include "protocol/version.h"
+#include "protocol/room_settings.h"
 #include "server/socket_server.h"
 
 #include <cstdint>

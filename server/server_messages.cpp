@@ -1,7 +1,7 @@
 // Builders of the server's messages: each fills its packed record and queues it for one connection.
 #include "server/server_messages.h"
 
-#include "client/frontend/cp932_cut.h"
+#include "protocol/cp932_cut.h"
 #include "server/room_listener.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "platform/os/text.h"
 #include "platform/os/text_mode_file.h"
-#include "server/server_names.h"
+#include "protocol/room_names.h"
 
 #include <cstdio>
 

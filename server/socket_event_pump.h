@@ -2,7 +2,7 @@
 // them itself, and runs the operator's lines, so all socket handling and room state stay on this one thread.
 #pragma once
 
-#include "client/engine/wire/message_queue.h"
+#include "protocol/message_queue.h"
 #include "platform/net/poll.h"
 
 #include <atomic>

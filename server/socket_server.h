@@ -2,8 +2,8 @@
 // received queue, and one sender thread for every frame queued to them.
 #pragma once
 
-#include "client/engine/wire/receive_queue.h"
-#include "client/engine/wire/send_queue.h"
+#include "protocol/receive_queue.h"
+#include "protocol/send_queue.h"
 #include "platform/net/listener.h"
 #include "platform/net/poll.h"
 

@@ -1,9 +1,9 @@
 // Builders of the client's messages: each fills its packed record and queues it on the connection.
 #include "client/frontend/client_messages.h"
 
-#include "client/engine/connection.h"
-#include "client/engine/input_bits.h"
-#include "client/frontend/cp932_cut.h"
+#include "client/engine/net/connection.h"
+#include "protocol/input_bits.h"
+#include "protocol/cp932_cut.h"
 
 #include <cstring>
 #include <vector>

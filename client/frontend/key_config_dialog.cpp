@@ -2,10 +2,10 @@
 // action, restores the defaults, and writes everything back on OK.
 #include "client/frontend/key_config_dialog.h"
 
-#include "client/engine/app.h"
-#include "client/engine/config_keys.h"
-#include "client/engine/ini.h"
-#include "client/engine/input_manager.h"
+#include "client/engine/app/app.h"
+#include "client/engine/app/config_keys.h"
+#include "client/engine/files/ini.h"
+#include "client/engine/input/input_manager.h"
 #include "platform/ui/dialog.h"
 #include "platform/window/event_pump.h"
 

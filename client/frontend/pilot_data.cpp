@@ -1,7 +1,7 @@
 // The files of a pilot folder: name and text lines, the fixed-file voices and face, and the script pilot.
 #include "client/frontend/pilot_data.h"
 
-#include "client/engine/script_reader.h"
+#include "client/engine/files/script_reader.h"
 #include "client/frontend/pilot_script.h"
 #include "platform/os/file_io.h"
 #include "platform/os/paths.h"

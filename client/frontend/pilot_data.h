@@ -2,7 +2,7 @@
 // pilot, and the pieces of the folder that the room's upload reads again.
 #pragma once
 
-#include "client/engine/player_resource_set.h"
+#include "client/engine/pilots/player_resource_set.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // animation tables.
 #pragma once
 
-#include "client/engine/player_resource_set.h"
-#include "client/engine/script_reader.h"
+#include "client/engine/pilots/player_resource_set.h"
+#include "client/engine/files/script_reader.h"
 
 #include <cstdint>
 #include <string>

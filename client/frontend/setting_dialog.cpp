@@ -2,9 +2,9 @@
 // quick presets, and on acceptance stores everything in the App and Config.ini.
 #include "client/frontend/setting_dialog.h"
 
-#include "client/engine/app.h"
-#include "client/engine/config_keys.h"
-#include "client/engine/ini.h"
+#include "client/engine/app/app.h"
+#include "client/engine/app/config_keys.h"
+#include "client/engine/files/ini.h"
 #include "client/frontend/key_config_dialog.h"
 #include "client/frontend/slider.h"
 #include "platform/ui/dialog.h"

@@ -1,6 +1,6 @@
 // Sound and SoundManager on a real (silent) device: rings, idle checks, categories, failures, no device.
 #include "audio_fixtures.h"
-#include "client/engine/sound_manager.h"
+#include "client/engine/sound/sound_manager.h"
 #include "platform/audio/ogg_vorbis.h"
 #include "platform/os/message_box.h"
 #include "platform/os/text.h"

@@ -1,6 +1,6 @@
 // RIFF WAVE reading: good files, cut files, lying chunk sizes and formats the mixer cannot play.
 #include "audio_fixtures.h"
-#include "client/engine/wave_file.h"
+#include "client/engine/sound/wave_file.h"
 #include "platform/audio/data_source.h"
 
 #include <gtest/gtest.h>

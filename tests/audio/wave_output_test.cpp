@@ -1,7 +1,7 @@
 // What a player would hear: each case runs this program again on OpenAL Soft's wave-file driver, plays a tone
 // and measures the energy that reached the written file, channel by channel.
 #include "audio_fixtures.h"
-#include "client/engine/sound_manager.h"
+#include "client/engine/sound/sound_manager.h"
 #include "platform/audio/wave_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Controller 0 pressing keys in the frame's key state, with a virtual controller.
-#include "client/engine/controller_keys.h"
+#include "client/engine/input/controller_keys.h"
 
-#include "client/engine/input_manager.h"
+#include "client/engine/input/input_manager.h"
 #include "platform/input/virtual_joystick.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The Config.ini helpers: cleared 256-byte reads, atoi conversion and "%d" writes.
-#include "client/engine/ini.h"
+#include "client/engine/files/ini.h"
 
 #include "config/temp_dir.h"
 

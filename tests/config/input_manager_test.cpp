@@ -1,5 +1,5 @@
 // Game controllers through InputManager, with SDL's virtual joysticks standing in for real ones.
-#include "client/engine/input_manager.h"
+#include "client/engine/input/input_manager.h"
 
 #include "platform/input/virtual_joystick.h"
 #include "platform/os/message_box.h"

@@ -1,6 +1,6 @@
 // App::UpdateKeyState: the window layer's key state (fed here by a replay file) plus controller 0.
-#include "client/engine/app.h"
-#include "client/engine/input_manager.h"
+#include "client/engine/app/app.h"
+#include "client/engine/input/input_manager.h"
 
 #include "platform/input/virtual_joystick.h"
 #include "platform/window/event_pump.h"

@@ -1,6 +1,6 @@
 // App::ReadConfig: every Config.ini key, its member, its default and the rules applied while reading.
-#include "client/engine/app.h"
-#include "client/engine/config_keys.h"
+#include "client/engine/app/app.h"
+#include "client/engine/app/config_keys.h"
 
 #include "platform/os/text.h"
 

@@ -1,7 +1,7 @@
 // The real server program with test bots over loopback: probes, logins, a whole battle, a player lost in
 // the middle of one, the operator's lines, and hostile frames from a raw socket.
-#include "client/engine/control_input.h"
-#include "client/engine/input_bits.h"
+#include "protocol/control_input.h"
+#include "protocol/input_bits.h"
 #include "client/frontend/client_messages.h"
 #include "net/net_test_util.h"
 #include "own_network.h"

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "client/engine/game_texts.h"
-#include "client/engine/registry_psgp.h"
+#include "client/engine/app/game_texts.h"
+#include "client/engine/app/registry_psgp.h"
 #include "platform/os/registry.h"
 
 #include <SDL2/SDL.h>

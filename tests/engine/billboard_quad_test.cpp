@@ -1,5 +1,5 @@
 // Billboard quad vertices.
-#include "client/engine/billboard_quad.h"
+#include "client/engine/render/billboard_quad.h"
 
 #include <gtest/gtest.h>
 

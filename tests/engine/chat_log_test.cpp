@@ -1,5 +1,5 @@
 // The chat log: newest line first, capped at 100 lines.
-#include "client/engine/chat_log.h"
+#include "client/engine/text/chat_log.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "client/engine/app.h"
-#include "client/engine/graphics_manager.h"
-#include "client/engine/scene.h"
+#include "client/engine/app/app.h"
+#include "client/engine/render/graphics_manager.h"
+#include "client/engine/app/scene.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/window.h"
 #include "support/test_support.h"

@@ -1,5 +1,5 @@
 // View frustum construction and its sphere, point and box tests.
-#include "client/engine/frustum.h"
+#include "client/engine/render/frustum.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

@@ -1,6 +1,6 @@
 // The graphics manager: start-up, the lost-device recovery with its callbacks, the missing effect file,
 // the effect staging, and the small 2D and projection helpers.
-#include "client/engine/graphics_manager.h"
+#include "client/engine/render/graphics_manager.h"
 
 #include "platform/os/text.h"
 #include "platform/window/window.h"

@@ -1,5 +1,5 @@
 // Listing of the pilot folders.
-#include "client/engine/pilot_table.h"
+#include "client/engine/pilots/pilot_table.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The scrambled-file layout, the whole-file reader and the mapping of Windows data names onto host files.
-#include "client/engine/file_buffer.h"
-#include "client/engine/file_handle.h"
-#include "client/engine/scramble.h"
+#include "client/engine/files/file_buffer.h"
+#include "client/engine/files/file_handle.h"
+#include "client/engine/files/scramble.h"
 #include "platform/os/file_io.h"
 #include "platform/os/text.h"
 

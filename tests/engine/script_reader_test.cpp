@@ -1,6 +1,6 @@
 // Token rules of the script reader, its variables, and opening scrambled script files.
-#include "client/engine/scramble.h"
-#include "client/engine/script_reader.h"
+#include "client/engine/files/scramble.h"
+#include "client/engine/files/script_reader.h"
 
 #include <gtest/gtest.h>
 

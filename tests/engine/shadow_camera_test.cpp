@@ -1,5 +1,5 @@
 // Shadow-map camera: frustum corners, bounds, the light's up vector, the warp and the whole fit.
-#include "client/engine/shadow_camera.h"
+#include "client/engine/render/shadow_camera.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

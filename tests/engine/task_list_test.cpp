@@ -1,5 +1,5 @@
 // The ordered list behind tasks, world objects, chat lines and input records.
-#include "client/engine/task_list.h"
+#include "client/engine/app/task_list.h"
 
 #include <gtest/gtest.h>
 

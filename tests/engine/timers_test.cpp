@@ -1,8 +1,8 @@
 // Random generators, key repeat and the frame counter, with the engine clock replaced by a fake.
-#include "client/engine/fps.h"
-#include "client/engine/key_repeat.h"
-#include "client/engine/ms_clock.h"
-#include "client/engine/random.h"
+#include "client/engine/app/fps.h"
+#include "client/engine/input/key_repeat.h"
+#include "client/engine/app/ms_clock.h"
+#include "client/engine/app/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The matrices that transforms and the camera hand to the device, the sprite and the graphics manager,
 // checked on a real offscreen device.
-#include "client/engine/camera.h"
-#include "client/engine/graphics_manager.h"
-#include "client/engine/mesh_instance.h"
-#include "client/engine/transform.h"
+#include "client/engine/render/camera.h"
+#include "client/engine/render/graphics_manager.h"
+#include "client/engine/render/mesh_instance.h"
+#include "client/engine/render/transform.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/window/window.h"

@@ -1,5 +1,5 @@
 // Transform matrix operations: moves, turns, axes and facing (pure, no device).
-#include "client/engine/transform.h"
+#include "client/engine/render/transform.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

@@ -1,7 +1,7 @@
 // Renders a small scene through the graphics manager (fixed-function lit meshes, an effect-drawn mesh, a fogged
 // ground, a sprite picture and Japanese text) and saves it as gfx_scene.png in the build folder for a person
 // to look at; the checks make sure each part reached the picture.
-#include "client/engine/graphics_manager.h"
+#include "client/engine/render/graphics_manager.h"
 
 #include "gfx_fixture.h"
 

@@ -2,7 +2,7 @@
 // device's textures.
 #pragma once
 
-#include "client/engine/graphics_manager.h"
+#include "client/engine/render/graphics_manager.h"
 
 namespace meshtest {
 

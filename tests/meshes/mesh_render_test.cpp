@@ -1,10 +1,10 @@
 // Meshes and textures on the headless device: the textured, lit cube from a scrambled X file seen by a camera,
 // the texture shift on the device texture, 2D quads and their colours, render targets, the draws per material,
 // and a mesh released on another thread.
-#include "client/engine/device_thread.h"
-#include "client/engine/mesh.h"
-#include "client/engine/scramble.h"
-#include "client/engine/texture_manager.h"
+#include "client/engine/render/device_thread.h"
+#include "client/engine/assets/mesh.h"
+#include "client/engine/files/scramble.h"
+#include "client/engine/assets/texture_manager.h"
 #include "mesh_fixture.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"

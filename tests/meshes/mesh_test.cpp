@@ -1,8 +1,8 @@
 // Meshes on the CPU: loading with the texture rules, reloading, 32-bit indices, bounds, collision triangles,
 // ray queries and the sphere push-out on the sample cube with known answers, and the processing steps.
-#include "client/engine/mesh.h"
-#include "client/engine/scramble.h"
-#include "client/engine/texture_manager.h"
+#include "client/engine/assets/mesh.h"
+#include "client/engine/files/scramble.h"
+#include "client/engine/assets/texture_manager.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

@@ -1,7 +1,7 @@
 // The sample humanoid drawn headless at two times of its waving animation: the pictures differ where the
 // waving arm was and went, and agree on the head, which does not move. Every draw variant shows the model.
-#include "client/engine/graphics_manager.h"
-#include "client/engine/mesh.h"
+#include "client/engine/render/graphics_manager.h"
+#include "client/engine/assets/mesh.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/window/window.h"

@@ -1,8 +1,8 @@
 // HOD files and the node tree: reading, refusing damaged files with the model unchanged, motion records, the
 // flat node array, search, child slots, subtree flags, and clones sharing one tree.
-#include "client/engine/file_handle.h"
-#include "client/engine/mesh.h"
-#include "client/engine/texture_manager.h"
+#include "client/engine/files/file_handle.h"
+#include "client/engine/assets/mesh.h"
+#include "client/engine/assets/texture_manager.h"
 #include "platform/math/matrix.h"
 #include "sample_model.h"
 

@@ -1,9 +1,9 @@
 // Loading the generated sample humanoid and its motion file, and building small models in memory.
 #pragma once
 
-#include "client/engine/model.h"
-#include "client/engine/model_hod_writer.h"
-#include "client/engine/scramble.h"
+#include "client/engine/assets/model.h"
+#include "client/engine/assets/model_hod_writer.h"
+#include "client/engine/files/scramble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The client connection against an in-test peer on an ephemeral loopback port.
-#include "client/engine/connection.h"
+#include "client/engine/net/connection.h"
 #include "net_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Room slots, input records and the input bits of the key-data messages.
-#include "client/engine/input_bits.h"
-#include "client/engine/player_entry.h"
-#include "client/engine/session_connection.h"
+#include "protocol/input_bits.h"
+#include "client/engine/net/player_entry.h"
+#include "client/engine/net/session_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Message queues, frame cutting and frame building.
-#include "client/engine/wire/receive_queue.h"
-#include "client/engine/wire/send_queue.h"
+#include "protocol/receive_queue.h"
+#include "protocol/send_queue.h"
 #include "net_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The sample pilots of the data generator, loaded the way the login scene and the battle set-up load them.
-#include "client/engine/pilot_table.h"
+#include "client/engine/pilots/pilot_table.h"
 #include "client/frontend/pilot_data.h"
 #include "pilot_fixtures.h"
 

@@ -2,7 +2,7 @@
 // sound device on OpenAL's silent driver for the voices.
 #pragma once
 
-#include "client/engine/sound_manager.h"
+#include "client/engine/sound/sound_manager.h"
 #include "platform/audio/ogg_vorbis.h"
 #include "platform/os/text.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 // Pilot pictures on the headless device: a cleared set still draws the picture it received, and the sample
 // script pilot's expressions reach the screen as the files hold them.
-#include "client/engine/graphics_manager.h"
+#include "client/engine/render/graphics_manager.h"
 #include "client/frontend/pilot_data.h"
 #include "pilot_fixtures.h"
 #include "platform/window/window.h"

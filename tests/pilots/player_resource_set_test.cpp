@@ -1,7 +1,7 @@
 // Pilot resource sets: the file-id ranges, the 4-byte animation entries, Reset against Clear, table indexes that
 // name nothing, and the pilot table's random pick without folders.
-#include "client/engine/pilot_table.h"
-#include "client/engine/player_resource_set.h"
+#include "client/engine/pilots/pilot_table.h"
+#include "client/engine/pilots/player_resource_set.h"
 #include "pilot_fixtures.h"
 
 #include <gtest/gtest.h>

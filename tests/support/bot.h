@@ -2,9 +2,9 @@
 // server's messages decoded into an inbox, and each step of a player's life with a time-out.
 #pragma once
 
-#include "client/engine/connection.h"
-#include "client/engine/control_input.h"
-#include "client/engine/session_connection.h"
+#include "client/engine/net/connection.h"
+#include "protocol/control_input.h"
+#include "client/engine/net/session_connection.h"
 #include "tests/support/server_event.h"
 
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // its layout (those the type does not have stay at their defaults).
 #pragma once
 
-#include "client/frontend/room_settings.h"
+#include "protocol/room_settings.h"
 
 #include <chrono>
 #include <cstdint>

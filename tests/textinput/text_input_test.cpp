@@ -1,6 +1,6 @@
 // The text line's editing: every key and character on Shift-JIS text, as a table of (text, caret, input) ->
 // (text, caret), with pastes from the clipboard of SDL's offscreen video driver.
-#include "client/engine/text_input.h"
+#include "client/engine/text/text_input.h"
 #include "platform/os/text.h"
 #include "platform/window/key_map.h"
 

@@ -1,6 +1,6 @@
 // Headless typing: SDL text, key and composition events pushed into SDL's queue go through the event pump and the
 // window procedure to the text-input handler as CP932 bytes and control characters, and edit App::textInput.
-#include "client/engine/app.h"
+#include "client/engine/app/app.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/font.h"
 #include "platform/os/text.h"

@@ -1,7 +1,7 @@
 // Shared and standalone textures without a device: names and reference counts, loads and reloads, failed
 // loads, the leak report, and the table used from several threads at once.
-#include "client/engine/scramble.h"
-#include "client/engine/texture_manager.h"
+#include "client/engine/files/scramble.h"
+#include "client/engine/assets/texture_manager.h"
 #include "platform/os/message_box.h"
 
 #include <gtest/gtest.h>

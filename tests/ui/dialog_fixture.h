@@ -1,7 +1,7 @@
 // Shared set-up for the dialog tests: a fresh App configuration, a start folder of its own, and an answers file.
 #pragma once
 
-#include "client/engine/app.h"
+#include "client/engine/app/app.h"
 #include "platform/ui/dialog_answers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The settings dialog on screen, clicked through with scripted pointer input: check box, combo box, trackbar and
 // push button each reach the dialog procedure as the user's clicks would.
-#include "client/engine/config_keys.h"
-#include "client/engine/ini.h"
+#include "client/engine/app/config_keys.h"
+#include "client/engine/files/ini.h"
 #include "client/frontend/key_config_dialog.h"
 #include "client/frontend/setting_dialog.h"
 #include "platform/ui/dialog.h"

@@ -1,7 +1,7 @@
 // The key dialog: assignments from Config.ini, the 30 ms controller and keyboard scan, defaults, OK and close.
-#include "client/engine/config_keys.h"
-#include "client/engine/ini.h"
-#include "client/engine/input_manager.h"
+#include "client/engine/app/config_keys.h"
+#include "client/engine/files/ini.h"
+#include "client/engine/input/input_manager.h"
 #include "client/frontend/key_config_dialog.h"
 #include "client/frontend/setting_dialog.h"
 #include "platform/input/virtual_joystick.h"

@@ -1,6 +1,6 @@
 // The settings dialog: controls from the App, the shader/HDR/shadow rules, presets, cancel and acceptance.
-#include "client/engine/config_keys.h"
-#include "client/engine/ini.h"
+#include "client/engine/app/config_keys.h"
+#include "client/engine/files/ini.h"
 #include "client/frontend/setting_dialog.h"
 #include "platform/ui/dialog.h"
 #include "tests/ui/dialog_fixture.h"

@@ -1,7 +1,7 @@
 // The sample animated model: a small humanoid of boxes, five nodes deep, with a palette root whose three
 // textured materials colour every part, as a HOD file and a motion file of three animations. The meshes and
 // pictures are scrambled with the data-file key, as the robots' are.
-#include "client/engine/model_hod_writer.h"
+#include "client/engine/assets/model_hod_writer.h"
 #include "platform/math/matrix.h"
 #include "tools/datagen/data_writer.h"
 #include "tools/datagen/scrambled_file.h"

@@ -1,7 +1,7 @@
 // Writes data files in the scrambled layout the client reads them in.
 #pragma once
 
-#include "client/engine/scramble.h"
+#include "client/engine/files/scramble.h"
 
 #include <cstddef>
 #include <cstdint>

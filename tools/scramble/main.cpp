@@ -1,6 +1,6 @@
 // Writes a scrambled (or, being the same operation, unscrambled) copy of a data file.
 // usage: scramble <input> <output> [key]   (the key defaults to the client's data-file key; 0 copies as is)
-#include "client/engine/scramble.h"
+#include "client/engine/files/scramble.h"
 
 #include <cerrno>
 #include <cstdio>

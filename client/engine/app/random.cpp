@@ -1,0 +1,27 @@
+// Linear congruential generators: x = x * 5^11 + 1 (mod 2^32), both starting at 1.
+#include "client/engine/app/random.h"
+
+namespace {
+constexpr uint32_t kRandomMultiplier = 48828125u;
+constexpr uint32_t kRandomIncrement = 1u;
+
+constinit uint32_t battleState = 1;
+constinit uint32_t auxState = 1;
+
+uint32_t Step(uint32_t& state) {
+    state = state * kRandomMultiplier + kRandomIncrement;
+    return state;
+}
+} // namespace
+
+void RandomSeed(uint32_t seed) {
+    battleState = seed;
+}
+
+uint32_t RandomNext() {
+    return Step(battleState);
+}
+
+uint32_t RandomNextAux() {
+    return Step(auxState);
+}

@@ -1,0 +1,300 @@
+// The client's connection: connect thread, event thread, sender thread and the main-thread calls.
+#include "client/engine/net/connection.h"
+
+#include "platform/os/text.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// Queued frames get this long to leave before a disconnect closes the socket.
+constexpr auto kDisconnectGrace = std::chrono::milliseconds(100);
+constexpr int kEventWaitMs = 500;
+
+// "WSAEventSelect:エラー！" and "WSAEventSelect:WSAEWOULDBLOCK"
+constexpr char kSelectErrorText[] = "WSAEventSelect:\x83\x47\x83\x89\x81\x5b\x81\x49";
+constexpr char kSelectWouldBlockText[] = "WSAEventSelect:WSAEWOULDBLOCK";
+
+// Message boxes raised on the connect thread: no window may open there, so they go to the log.
+void LogBox(const char* cp932) {
+    std::fprintf(stderr, "%s\n", plat::os::Cp932ToUtf8(cp932).c_str());
+}
+
+} // namespace
+
+void IgnoreConnectEvent(int32_t, int, const ConnectionEventDetails*) {}
+
+Connection::Connection() {
+    std::memset(receiveBuffer, 0, sizeof receiveBuffer);
+}
+
+Connection::~Connection() {
+    Disconnect();
+}
+
+int Connection::StartConnect(int32_t userArg, const char* hostText, int portNumber, int attemptCount,
+                             ConnectionCallback eventCallback, int32_t data) {
+    if (stateBits.load() != 0 || connectState.load() == kConnectRequested)
+        return 0;
+    std::lock_guard<std::mutex> life(lifeLock_);
+    JoinFinishedThreads();
+    userArgument = userArg;
+    std::memset(host, 0, sizeof host);
+    if (hostText)
+        std::strncpy(host, hostText, kHostTextSize - 1);
+    port = portNumber;
+    attempts = attemptCount;
+    callback = eventCallback;
+    userData = data;
+    connectStop_ = false;
+    connectState = kConnectRequested;
+    connectThread_ = std::thread(&Connection::ConnectThread, this);
+    return 1;
+}
+
+int Connection::Send(const void* payload, int n) {
+    plat::net::Socket s = socket.load();
+    if (s == plat::net::kInvalidSocket)
+        return 1;
+    if (!(stateBits.load() & kConnectionWritable))
+        return 2;
+    {
+        std::lock_guard<std::mutex> guard(sendLock);
+        sendQueue.PushFrame(s, payload, n);
+    }
+    sender.Wake();
+    return 0;
+}
+
+ReceivedMessage* Connection::PopMessage() {
+    if (!(stateBits.load() & kConnectionStarted))
+        return nullptr;
+    std::lock_guard<std::mutex> guard(receiveLock);
+    return receiveQueue.PopFront();
+}
+
+void Connection::ConnectThread() {
+    if (Connect() != 0) {
+        connectState = kConnectFailed;
+        return;
+    }
+    for (int64_t poll = 0; poll <= int64_t(attempts); ++poll) {
+        if (stateBits.load() & kConnectionWritable) {
+            connectState = kConnectConnected;
+            return;
+        }
+        if (connectState.load() == kConnectFailed)
+            return;
+        if (connectStop_.load())
+            break;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    connectState = (stateBits.load() & kConnectionWritable) ? kConnectConnected : kConnectFailed;
+}
+
+int Connection::Connect() {
+    // POSIX sockets need no library start-up (failure 1 cannot happen).
+    socket = plat::net::kInvalidSocket;
+    uint32_t address = 0;
+    int resolved = plat::net::ResolveIPv4(host, &address);
+    serverAddress = plat::net::MakeAddress(address, port);
+    stateBits = 0;
+    // A text that is neither a name nor a dotted address cannot be connected to.
+    if (resolved != 0 || connectStop_.load())
+        return kConnectErrConnect;
+
+    plat::net::Socket s = plat::net::CreateStreamSocket();
+    if (s == plat::net::kInvalidSocket)
+        return kConnectErrSocket;
+    if (networkEvent.Create() != 0) {
+        plat::net::CloseSocket(s);
+        return kConnectErrEvent;
+    }
+    int selected = networkEvent.Select(s);
+    if (selected == plat::net::kErrWouldBlock) {
+        LogBox(kSelectWouldBlockText);
+    } else if (selected != 0) {
+        LogBox(kSelectErrorText);
+        networkEvent.Close();
+        plat::net::CloseSocket(s);
+        return kConnectErrSelect;
+    }
+    int connected = plat::net::StartConnect(s, serverAddress);
+    if (connected != 0 && connected != plat::net::kErrWouldBlock) {
+        networkEvent.Close();
+        plat::net::CloseSocket(s);
+        return kConnectErrConnect;
+    }
+    StartThreads(s);
+    // Only now: until here a second StartConnect must still be refused. A refusal the event thread has
+    // already seen stays.
+    int32_t requested = kConnectRequested;
+    connectState.compare_exchange_strong(requested, kConnectIdle);
+    return 0;
+}
+
+void Connection::StartThreads(plat::net::Socket s) {
+    {
+        // Whatever a previous connection left behind (frames queued after its disconnect) is dropped.
+        std::lock_guard<std::mutex> guard(receiveLock);
+        receiveQueue.DropBuffer();
+        receiveQueue.Clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(sendLock);
+        sendQueue.Clear();
+    }
+    socket = s;
+    sender.state = kThreadRunning;
+    eventThreadState = kThreadRunning;
+    senderThread_ = std::thread([this] { sender.Run(sendQueue, sendLock); });
+    eventThread_ = std::thread(&Connection::EventThread, this);
+    stateBits |= kConnectionStarted;
+}
+
+void Connection::EventThread() {
+    eventThreadId_ = std::this_thread::get_id();
+    RunEventLoop();
+    // A later thread may get the same id.
+    eventThreadId_ = std::thread::id();
+}
+
+void Connection::RunEventLoop() {
+    while (eventThreadState.load() != kThreadStopRequested) {
+        int waited = networkEvent.Wait(kEventWaitMs);
+        if (waited < 0)
+            break;
+        if (waited == 0)
+            continue;
+        plat::net::NetworkEvents events;
+        if (networkEvent.Enumerate(&events) != 0)
+            break;
+        if (!HandleEvents(events))
+            return;
+    }
+    eventThreadState = kThreadStopped;
+}
+
+bool Connection::HandleEvents(const plat::net::NetworkEvents& events) {
+    if (events.bits & plat::net::kNetConnect) {
+        if (events.connectError == plat::net::kErrConnectionRefused)
+            connectState = kConnectFailed;
+        else if (!Notify(kConnectionEventConnectError, events.connectError))
+            return false;
+    }
+    if (events.bits & plat::net::kNetClose) {
+        CloseFromEventThread(events.closeError);
+        return false;
+    }
+    if ((events.bits & plat::net::kNetRead) && (stateBits.load() & kConnectionWritable)) {
+        int error = 0;
+        if (Receive(&error) < 0) {
+            CloseFromEventThread(error);
+            return false;
+        }
+        if (!Notify(kConnectionEventData, 0))
+            return false;
+    }
+    if (events.bits & plat::net::kNetWrite) {
+        stateBits |= kConnectionWritable;
+        if (!Notify(kConnectionEventWritable, events.writeError))
+            return false;
+    }
+    return true;
+}
+
+int Connection::Receive(int* error) {
+    int n = plat::net::Receive(socket.load(), receiveBuffer, kReceiveScratchSize, error);
+    if (n < 0)
+        return *error == plat::net::kErrWouldBlock ? 0 : -1;
+    if (n == 0)
+        return -2;
+    std::lock_guard<std::mutex> guard(receiveLock);
+    if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0) {
+        *error = plat::net::kErrConnectionAborted;
+        return -1;
+    }
+    return n;
+}
+
+void Connection::CloseFromEventThread(int error) {
+    int32_t running = kThreadRunning;
+    if (!eventThreadState.compare_exchange_strong(running, kThreadStopped))
+        return; // a Disconnect elsewhere asked this thread to stop and finishes the job
+    // Another thread's Disconnect may hold the lock while it waits for this thread: give way to it.
+    while (!lifeLock_.try_lock()) {
+        if (eventThreadState.load() == kThreadStopRequested)
+            return;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    DisconnectLocked(true);
+    lifeLock_.unlock();
+    Notify(kConnectionEventClosed, error);
+}
+
+void Connection::Disconnect() {
+    if (std::this_thread::get_id() == eventThreadId_.load()) {
+        // From an event callback: the event thread cannot join itself.
+        CloseFromEventThread(0);
+        return;
+    }
+    std::lock_guard<std::mutex> life(lifeLock_);
+    DisconnectLocked(false);
+}
+
+void Connection::DisconnectLocked(bool onEventThread) {
+    std::this_thread::sleep_for(kDisconnectGrace);
+    connectStop_ = true;
+    if (connectThread_.joinable())
+        connectThread_.join();
+    // Taken first, so no thread of this connection starts on the socket again.
+    plat::net::Socket s = socket.exchange(plat::net::kInvalidSocket);
+    if (senderThread_.joinable()) {
+        sender.RequestStop(sendLock);
+        senderThread_.join();
+    }
+    sender.state = kThreadStopped;
+    if (!onEventThread && eventThread_.joinable()) {
+        eventThreadState = kThreadStopRequested;
+        networkEvent.Wake();
+        eventThread_.join();
+    }
+    if (!onEventThread)
+        eventThreadState = kThreadStopped;
+    // Every thread that used them has ended: the event object and the socket can go.
+    networkEvent.Close();
+    plat::net::CloseSocketGracefully(s);
+    stateBits = 0;
+    {
+        std::lock_guard<std::mutex> guard(receiveLock);
+        receiveQueue.DropBuffer();
+        receiveQueue.Clear();
+    }
+    std::lock_guard<std::mutex> guard(sendLock);
+    sendQueue.Clear();
+}
+
+void Connection::JoinFinishedThreads() {
+    // Left by a disconnect that ran on the event thread, which cannot join itself.
+    if (eventThread_.joinable())
+        eventThread_.join();
+    if (connectThread_.joinable())
+        connectThread_.join();
+    if (senderThread_.joinable())
+        senderThread_.join();
+}
+
+bool Connection::Notify(int event, int error) {
+    if (callback) {
+        ConnectionEventDetails details;
+        details.socket = socket.load();
+        details.address = serverAddress;
+        details.error = error;
+        callback(userData, event, &details);
+    }
+    // The callback may have disconnected: then nothing more of this connection may be touched.
+    return eventThreadState.load() == kThreadRunning;
+}

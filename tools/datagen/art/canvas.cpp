@@ -259,9 +259,11 @@ float Fbm3(float x, float y, float z, int octaves, uint32_t seed) {
     for (int i = 0; i < octaves; ++i) {
         sum += amp * ValueNoise3(x, y, z, seed + uint32_t(i) * 7919u);
         norm += amp;
-        x *= 2.03f;
-        y *= 2.03f;
-        z *= 2.03f;
+        // Each octave turned against the last, so the lattice's grid never lines up into visible steps.
+        const float nx = 0.6f * x - 0.8f * z, ny = 0.36f * x + 0.8f * y + 0.48f * z, nz = 0.48f * x - 0.6f * y + 0.64f * z;
+        x = nx * 2.03f;
+        y = ny * 2.03f;
+        z = nz * 2.03f;
         amp *= 0.5f;
     }
     return sum / norm;

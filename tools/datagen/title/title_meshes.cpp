@@ -17,8 +17,8 @@ using art::Rgba;
 using art::Smooth;
 
 constexpr float kPi = 3.14159265f;
-constexpr float kEarthRadius = 1.0f;
-constexpr float kCloudRadius = 1.012f;
+constexpr float kEarthRadius = 0.8f;
+constexpr float kCloudRadius = 0.81f;
 constexpr float kGalaxyRadius = 1.0f;
 
 // A UV sphere; inward turns the faces (and normals) to be seen from inside.
@@ -38,12 +38,16 @@ datagen::XMesh Sphere(float radius, int slices, int stacks, bool inward, const d
     for (int i = 0; i < stacks; ++i)
         for (int j = 0; j < slices; ++j) {
             const uint32_t a = uint32_t(i * (slices + 1) + j), b = a + uint32_t(slices + 1);
-            // Clockwise seen from outside; the other way round from inside.
-            if (inward)
-                m.triangles.insert(m.triangles.end(), {a, b, a + 1, b, b + 1, a + 1});
-            else
-                m.triangles.insert(m.triangles.end(), {a, a + 1, b, b, a + 1, b + 1});
-            m.faceMaterials.insert(m.faceMaterials.end(), {0, 0});
+            // Clockwise seen from outside (the other way round from inside); the rows at the poles have
+            // one triangle per quad, the other would have no area.
+            if (i > 0) {
+                m.triangles.insert(m.triangles.end(), {a, inward ? b : a + 1, inward ? a + 1 : b});
+                m.faceMaterials.push_back(0);
+            }
+            if (i < stacks - 1) {
+                m.triangles.insert(m.triangles.end(), {b, inward ? b + 1 : a + 1, inward ? a + 1 : b + 1});
+                m.faceMaterials.push_back(0);
+            }
         }
     return m;
 }
@@ -76,14 +80,12 @@ Rgba EarthTexel(float x, float y, float z) {
     const float height = art::Fbm3(x * 1.6f + wx * 0.6f, y * 1.6f, z * 1.6f + wz * 0.6f, 6, 503);
     const float lat = std::fabs(y); // 0 equator, 1 pole
     const float sea = 0.06f;
-    if (height < sea) {
-        const float depth = Smooth(sea, sea - 0.35f, height);
-        const Rgba shallow{0.1f, 0.38f, 0.58f, 1}, deep{0.02f, 0.08f, 0.28f, 1};
-        Rgba water = art::Mix(shallow, deep, depth);
-        if (lat > 0.93f)
-            water = art::Mix(water, Rgba{0.9f, 0.94f, 0.98f, 1}, Smooth(0.93f, 0.97f, lat));
+    const float depth = Smooth(sea, sea - 0.35f, height);
+    Rgba water = art::Mix(Rgba{0.1f, 0.38f, 0.58f, 1}, Rgba{0.02f, 0.08f, 0.28f, 1}, depth);
+    water = art::Mix(water, Rgba{0.9f, 0.94f, 0.98f, 1}, Smooth(0.93f, 0.97f, lat)); // sea ice
+    const float coast = Smooth(sea - 0.004f, sea + 0.004f, height); // a soft shore line, no stair steps
+    if (coast <= 0)
         return water;
-    }
     const float land = Smooth(sea, sea + 0.35f, height);
     const float moist = art::Fbm3(x * 3, y * 3, z * 3, 4, 504);
     const Rgba forest{0.13f, 0.33f, 0.1f, 1}, plain{0.38f, 0.48f, 0.2f, 1}, desert{0.76f, 0.64f, 0.42f, 1},
@@ -92,18 +94,19 @@ Rgba EarthTexel(float x, float y, float z) {
     const float dryBelt = std::exp(-std::pow((lat - 0.4f) / 0.14f, 2.0f));
     Rgba c = art::Mix(forest, plain, art::Clamp01(0.5f + moist));
     c = art::Mix(c, desert, art::Clamp01(dryBelt * 1.4f - moist * 1.2f));
-    c = art::Mix(c, mountain, Smooth(0.45f, 0.8f, land));
+    c = art::Mix(c, mountain, Smooth(0.6f, 0.95f, land));
     c = art::Mix(c, tundra, Smooth(0.72f, 0.82f, lat));
-    return art::Mix(c, ice, Smooth(0.82f, 0.9f, lat + 0.1f * land));
+    return art::Mix(water, art::Mix(c, ice, Smooth(0.82f, 0.9f, lat + 0.1f * land)), coast);
 }
 
 Rgba CloudTexel(float x, float y, float z) {
-    // Bands along the latitudes with swirls: noise stretched along the equator and warped.
-    const float swirl = art::Fbm3(x * 3, y * 3, z * 3, 3, 601);
-    const float n = art::Fbm3(x * 3 + swirl, y * 7, z * 3 - swirl, 6, 602);
-    const float band = 0.12f * std::cos(y * 9);
-    const float cover = Smooth(0.02f, 0.35f, n + band);
-    return {1, 1, 1, cover * 0.92f};
+    // Warped noise gives swirls; wisps ride on top, and the bands of the trade winds and the storm belts
+    // thicken the cover along some latitudes.
+    const float wx = art::Fbm3(x * 2.5f, y * 2.5f, z * 2.5f, 3, 601), wz = art::Fbm3(x * 2.5f + 9, y * 2.5f, z * 2.5f, 3, 603);
+    const float n = art::Fbm3(x * 3.5f + wx * 1.2f, y * 4.5f, z * 3.5f + wz * 1.2f, 6, 602);
+    const float band = 0.1f * std::cos(y * 10);
+    const float cover = Smooth(-0.08f, 0.3f, n + band);
+    return {1, 1, 1, cover * 0.9f};
 }
 
 Rgba GalaxyTexel(float x, float y, float z) {
@@ -165,7 +168,7 @@ bool WriteMesh(const std::string& path, const datagen::XMesh& m) {
 
 bool WriteTitleMeshes(const std::string& gameDir) {
     const std::string dir = gameDir + "/X/";
-    Canvas earth(1024, 512), clouds(1024, 512), galaxy(2048, 1024);
+    Canvas earth(2048, 1024), clouds(2048, 1024), galaxy(2048, 1024);
     if (!SphereTexture<EarthTexel>(earth) || !SphereTexture<CloudTexel>(clouds) || !SphereTexture<GalaxyTexel>(galaxy))
         return false;
     Stars(galaxy);

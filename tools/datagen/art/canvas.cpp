@@ -226,8 +226,13 @@ uint32_t Hash(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 namespace {
+// One multiply-xorshift round over the mixed coordinates: cheap, and plenty for a value lattice.
 float Lattice(int x, int y, int z, uint32_t seed) {
-    return float(Hash(uint32_t(x), uint32_t(y), uint32_t(z), seed) >> 8) / float(1u << 23) - 1.0f;
+    uint32_t h = uint32_t(x) * 0x8DA6B343u ^ uint32_t(y) * 0xD8163841u ^ uint32_t(z) * 0xCB1AB31Fu ^ seed * 0x9E3779B9u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 13;
+    return float(h >> 8) / float(1u << 23) - 1.0f;
 }
 float Fade(float t) {
     return t * t * t * (t * (t * 6 - 15) + 10);
@@ -260,7 +265,8 @@ float Fbm3(float x, float y, float z, int octaves, uint32_t seed) {
         sum += amp * ValueNoise3(x, y, z, seed + uint32_t(i) * 7919u);
         norm += amp;
         // Each octave turned against the last, so the lattice's grid never lines up into visible steps.
-        const float nx = 0.6f * x - 0.8f * z, ny = 0.36f * x + 0.8f * y + 0.48f * z, nz = 0.48f * x - 0.6f * y + 0.64f * z;
+        const float nx = 0.6f * x - 0.8f * z, ny = 0.36f * x + 0.8f * y + 0.48f * z,
+                    nz = 0.48f * x - 0.6f * y + 0.64f * z;
         x = nx * 2.03f;
         y = ny * 2.03f;
         z = nz * 2.03f;

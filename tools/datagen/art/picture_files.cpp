@@ -43,6 +43,8 @@ std::vector<uint8_t> Encode(const Canvas& c, FileKind kind) {
         return datagen::PngBytes(c.Width(), c.Height(), c.OpaqueOnBlack());
     case FileKind::kBmp:
         return datagen::BmpBytes(c.Width(), c.Height(), c.OpaqueOnBlack());
+    case FileKind::kDxt5:
+        return datagen::DdsBytes(c.Width(), c.Height(), c.Argb(), true);
     case FileKind::kJpg: {
         const std::vector<uint32_t> argb = c.OpaqueOnBlack();
         std::vector<uint8_t> rgb;

@@ -18,6 +18,7 @@ enum class FileKind {
     kPngOpaque, // alpha dropped, colour over black
     kBmp,       // 24-bit, colour over black
     kJpg,       // colour over black
+    kDxt5,      // DDS, block-compressed with alpha (large pictures that would be slow to write as PNG)
 };
 
 constexpr uint32_t kColourKey = 0xFFC800C8u;

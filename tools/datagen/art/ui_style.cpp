@@ -16,8 +16,21 @@ void Panel(Canvas& c, float x0, float y0, float x1, float y1, float cut, Rgba fi
 
 void StarryBackdrop(Canvas& c, uint32_t seed) {
     const int w = c.Width(), h = c.Height();
+    // The nebula is smooth: noise on a grid of 8 pixels, blended between.
+    constexpr int kGrid = 8;
+    const int gw = w / kGrid + 2, gh = h / kGrid + 2;
+    std::vector<float> grid(size_t(gw) * size_t(gh));
+    for (int gy = 0; gy < gh; ++gy)
+        for (int gx = 0; gx < gw; ++gx)
+            grid[size_t(gy) * size_t(gw) + size_t(gx)] =
+                Fbm2(float(gx * kGrid) / 260.0f, float(gy * kGrid) / 260.0f, 4, seed);
     c.PaintAll([&](float x, float y) {
-        const float n = Fbm2(x / 260.0f, y / 260.0f, 4, seed);
+        const float fx = x / kGrid, fy = y / kGrid;
+        const int ix = int(fx), iy = int(fy);
+        const float tx = fx - float(ix), ty = fy - float(iy);
+        auto at = [&](int gx, int gy) { return grid[size_t(gy) * size_t(gw) + size_t(gx)]; };
+        const float n = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                        (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
         const Rgba top{0.01f, 0.02f, 0.07f, 1}, bottom{0.03f, 0.07f, 0.16f, 1};
         Rgba col = Mix(top, bottom, y / float(h));
         col = Mix(col, Rgba{0.16f, 0.08f, 0.26f, 1}, Clamp01(n * 0.9f));

@@ -1,6 +1,7 @@
 // "Texture/CubeMap.dds": the environment that reflecting robots mirror, a sky with sun and clouds over a dim
 // ground, as a plain (not scrambled) cube map.
 #include "tools/datagen/art/picture_files.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cmath>
@@ -69,7 +70,7 @@ bool WriteCubeMap(const std::string& gameDir) {
     return datagen::WriteFileIfChanged(gameDir + "/Texture/CubeMap.dds", dds.data(), dds.size());
 }
 
-const datagen::DataWriter reg("battle_cube_map", WriteCubeMap);
+const art::ArtPart reg("battle_cube_map", WriteCubeMap);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Light and smoke shapes of the battle effects, computed per pixel from distance fields and noise.
 #include "tools/datagen/battle/effect_shapes.h"
 
+#include "tools/datagen/art/picture_files.h"
+
 #include <cmath>
 
 namespace battleart {
@@ -310,8 +312,15 @@ void ExplosionFrame(Canvas& c, int ox, int oy, int cell, float t, bool smoke, ui
 Canvas ExplosionSheet(int size, bool smoke, uint32_t seed) {
     Canvas c(size, size);
     const int cell = size / 8;
-    for (int f = 0; f < 64; ++f)
-        ExplosionFrame(c, (f % 8) * cell, (f / 8) * cell, cell, float(f) / 63.0f, smoke, seed);
+    // One row of frames a job: each frame writes only its own cell.
+    std::vector<std::function<bool()>> rows;
+    for (int row = 0; row < 8; ++row)
+        rows.push_back([&, row] {
+            for (int f = row * 8; f < row * 8 + 8; ++f)
+                ExplosionFrame(c, (f % 8) * cell, (f / 8) * cell, cell, float(f) / 63.0f, smoke, seed);
+            return true;
+        });
+    art::RunAll(rows);
     return c;
 }
 

@@ -2,6 +2,7 @@
 // flames, magic circles and the two 8 x 8 explosion sheets, under the names of the battle's effect table.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/battle/effect_shapes.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 namespace battleart {
@@ -165,7 +166,7 @@ bool WriteEffectTextures(const std::string& gameDir) {
     return art::RunAll(jobs);
 }
 
-const datagen::DataWriter reg("battle_effects", WriteEffectTextures);
+const art::ArtPart reg("battle_effects", WriteEffectTextures);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // galaxy turning behind it shows through.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/art/ui_style.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ bool WriteScenePictures(const std::string& gameDir) {
     return art::RunAll(jobs);
 }
 
-const datagen::DataWriter reg("frontend_pictures", WriteScenePictures);
+const art::ArtPart reg("frontend_pictures", WriteScenePictures);
 
 } // namespace
 

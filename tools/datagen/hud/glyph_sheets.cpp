@@ -4,6 +4,7 @@
 // them and they read over any background.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/art/ui_style.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cstdio>
@@ -95,7 +96,7 @@ bool WriteGlyphSheets(const std::string& gameDir) {
     return art::RunAll({[&] { return WriteDigitFont(gameDir); }, [&] { return WriteSymbolFont(gameDir); }});
 }
 
-const datagen::DataWriter reg("hud_glyph_sheets", WriteGlyphSheets);
+const art::ArtPart reg("hud_glyph_sheets", WriteGlyphSheets);
 
 } // namespace
 

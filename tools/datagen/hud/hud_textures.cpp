@@ -3,6 +3,7 @@
 // warning arrows, kills-and-score window, lives icon and the one-pixel quad.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/art/ui_style.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cmath>
@@ -294,7 +295,7 @@ bool WriteHudTextures(const std::string& gameDir) {
     return art::RunAll(jobs);
 }
 
-const datagen::DataWriter reg("hud_textures", WriteHudTextures);
+const art::ArtPart reg("hud_textures", WriteHudTextures);
 
 } // namespace
 

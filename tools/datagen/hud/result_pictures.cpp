@@ -3,6 +3,7 @@
 // cursor. Labels sit beside the places where the results draw their digits on the 1024 x 768 layout.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/art/ui_style.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ bool WriteResultPictures(const std::string& gameDir) {
     return art::RunAll(jobs);
 }
 
-const datagen::DataWriter reg("hud_results", WriteResultPictures);
+const art::ArtPart reg("hud_results", WriteResultPictures);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // sphere around everything (drawn from inside at a scale of 9000, so its radius stays below the far plane of
 // 10000). Continents, clouds and stars are drawn per texel from noise on the sphere, so nothing has a seam.
 #include "tools/datagen/art/picture_files.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 #include "tools/datagen/scrambled_file.h"
 #include "tools/datagen/x_writer.h"
@@ -60,18 +61,16 @@ void TexelDirection(int x, int y, int w, int h, float* dx, float* dy, float* dz)
     *dz = std::sin(phi) * std::sin(th);
 }
 
-// Paints the picture row band by row band on several threads.
-template <class F> bool PaintRows(Canvas& c, F f) {
+// Jobs that paint the picture band by band of rows.
+template <class F> void AddBands(std::vector<std::function<bool()>>* jobs, Canvas& c, F f) {
     constexpr int kBands = 8;
-    std::vector<std::function<bool()>> jobs;
     for (int b = 0; b < kBands; ++b)
-        jobs.push_back([&, b] {
+        jobs->push_back([&c, f, b] {
             for (int y = c.Height() * b / kBands; y < c.Height() * (b + 1) / kBands; ++y)
                 for (int x = 0; x < c.Width(); ++x)
                     c.Set(x, y, f(x, y));
             return true;
         });
-    return art::RunAll(jobs);
 }
 
 Rgba EarthTexel(float x, float y, float z) {
@@ -102,7 +101,8 @@ Rgba EarthTexel(float x, float y, float z) {
 Rgba CloudTexel(float x, float y, float z) {
     // Warped noise gives swirls; wisps ride on top, and the bands of the trade winds and the storm belts
     // thicken the cover along some latitudes.
-    const float wx = art::Fbm3(x * 2.5f, y * 2.5f, z * 2.5f, 3, 601), wz = art::Fbm3(x * 2.5f + 9, y * 2.5f, z * 2.5f, 3, 603);
+    const float wx = art::Fbm3(x * 2.5f, y * 2.5f, z * 2.5f, 3, 601),
+                wz = art::Fbm3(x * 2.5f + 9, y * 2.5f, z * 2.5f, 3, 603);
     const float n = art::Fbm3(x * 3.5f + wx * 1.2f, y * 4.5f, z * 3.5f + wz * 1.2f, 6, 602);
     const float band = 0.1f * std::cos(y * 10);
     const float cover = Smooth(-0.08f, 0.3f, n + band);
@@ -148,8 +148,8 @@ void Stars(Canvas& c) {
     }
 }
 
-template <Rgba (*F)(float, float, float)> bool SphereTexture(Canvas& c) {
-    return PaintRows(c, [&](int x, int y) {
+template <Rgba (*F)(float, float, float)> void AddSphereTexture(std::vector<std::function<bool()>>* jobs, Canvas& c) {
+    AddBands(jobs, c, [&c](int x, int y) {
         float dx, dy, dz;
         TexelDirection(x, y, c.Width(), c.Height(), &dx, &dy, &dz);
         return F(dx, dy, dz);
@@ -169,12 +169,16 @@ bool WriteMesh(const std::string& path, const datagen::XMesh& m) {
 bool WriteTitleMeshes(const std::string& gameDir) {
     const std::string dir = gameDir + "/X/";
     Canvas earth(2048, 1024), clouds(2048, 1024), galaxy(2048, 1024);
-    if (!SphereTexture<EarthTexel>(earth) || !SphereTexture<CloudTexel>(clouds) || !SphereTexture<GalaxyTexel>(galaxy))
+    std::vector<std::function<bool()>> paint;
+    AddSphereTexture<EarthTexel>(&paint, earth);
+    AddSphereTexture<CloudTexel>(&paint, clouds);
+    AddSphereTexture<GalaxyTexel>(&paint, galaxy);
+    if (!art::RunAll(paint))
         return false;
     Stars(galaxy);
     return art::RunAll({
         [&] { return art::WritePicture(dir + "earth.jpg", earth, art::FileKind::kJpg, true); },
-        [&] { return art::WritePicture(dir + "earth_c.png", clouds, art::FileKind::kPng, true); },
+        [&] { return art::WritePicture(dir + "earth_c.dds", clouds, art::FileKind::kDxt5, true); },
         [&] { return art::WritePicture(dir + "galaxy.jpg", galaxy, art::FileKind::kJpg, true); },
         [&] {
             return WriteMesh(dir + "earth.x",
@@ -182,7 +186,7 @@ bool WriteTitleMeshes(const std::string& gameDir) {
         },
         [&] {
             return WriteMesh(dir + "earth_c.x",
-                             Sphere(kCloudRadius, 64, 32, false, Material("X/earth_c.png", 0, 1, 0)));
+                             Sphere(kCloudRadius, 64, 32, false, Material("X/earth_c.dds", 0, 1, 0)));
         },
         [&] {
             return WriteMesh(dir + "galaxy.x", Sphere(kGalaxyRadius, 48, 24, true, Material("X/galaxy.jpg", 0, 1, 1)));
@@ -190,7 +194,7 @@ bool WriteTitleMeshes(const std::string& gameDir) {
     });
 }
 
-const datagen::DataWriter reg("title_meshes", WriteTitleMeshes);
+const art::ArtPart reg("title_meshes", WriteTitleMeshes);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the colour key, and the four mode pictures the title loads.
 #include "tools/datagen/art/picture_files.h"
 #include "tools/datagen/art/ui_style.h"
+#include "tools/datagen/art/art_parts.h"
 #include "tools/datagen/data_writer.h"
 
 #include <cmath>
@@ -111,7 +112,7 @@ bool WriteTitlePictures(const std::string& gameDir) {
     return art::RunAll(jobs);
 }
 
-const datagen::DataWriter reg("title_pictures", WriteTitlePictures);
+const art::ArtPart reg("title_pictures", WriteTitlePictures);
 
 } // namespace
 

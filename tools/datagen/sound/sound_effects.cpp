@@ -238,8 +238,8 @@ std::vector<Effect> Effects() {
          [](Clip& c) {
              AddNoise(
                  c, 0, 0.05, 2, [](double) { return 2000.0; }, 0.8,
-                 [](double t) { return 0.8 * Envelope(t, 0.0005, 90); }, 16);
-             Clang(c, 0, {470, 1215, 1810, 2630, 3420}, 0.5, 5.5);
+                 [](double t) { return 0.45 * Envelope(t, 0.0005, 90); }, 16);
+             Clang(c, 0, {470, 1215, 1810, 2630, 3420}, 0.5, 3.2);
          },
          {}},
         {"Bullet.wav",

@@ -8,9 +8,11 @@
 #include "client/engine/sound/wave_file.h"
 #include "platform/audio/ogg_vorbis.h"
 #include "platform/audio/wave_format.h"
+#include "platform/gfx/text_bitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace battleart_test {
@@ -214,6 +216,99 @@ TEST(BattleSounds, MusicLoopsAreWholeBarsAndJoinWithoutAClick) {
             EXPECT_LE(std::fabs(at(frames - 1, ch) - at(0, ch)), largest) << "channel " << ch;
         }
     }
+}
+
+// A spectrogram (time across, frequency up on a log scale from 50 Hz to 10 kHz) with the waveform's envelope
+// under it, one row per sound, for a person to look at: build/sounds.png.
+void Spectrogram(Picture& out, int top, const std::vector<float>& x, int rate, int width) {
+    constexpr int kWindow = 512, kHeight = 96;
+    const double hop = std::max(1.0, double(x.size()) / width);
+    float loudest = 1e-9f;
+    std::vector<float> cells(size_t(width) * kHeight, 0);
+    for (int col = 0; col < width; ++col) {
+        const size_t start = size_t(col * hop);
+        if (start >= x.size())
+            break;
+        for (int row = 0; row < kHeight; ++row) {
+            const double f = 50 * std::pow(200.0, double(row) / (kHeight - 1));
+            double re = 0, im = 0;
+            for (int i = 0; i < kWindow && start + size_t(i) < x.size(); i += 2) {
+                const double w = 0.5 - 0.5 * std::cos(2 * 3.14159265 * i / kWindow);
+                const double a = 2 * 3.14159265 * f * i / rate;
+                re += w * x[start + size_t(i)] * std::cos(a);
+                im += w * x[start + size_t(i)] * std::sin(a);
+            }
+            const float m = float(std::sqrt(re * re + im * im));
+            cells[size_t(row) * size_t(width) + size_t(col)] = m;
+            loudest = std::max(loudest, m);
+        }
+    }
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < width; ++col) {
+            const float db =
+                20 * std::log10(std::max(cells[size_t(row) * size_t(width) + size_t(col)] / loudest, 1e-4f));
+            const float v = std::clamp((db + 60) / 60, 0.0f, 1.0f);
+            const uint32_t r = uint32_t(255 * std::min(1.0f, v * 2)),
+                           g = uint32_t(255 * std::clamp(v * 2 - 0.5f, 0.0f, 1.0f)),
+                           b = uint32_t(255 * std::clamp(v * 3 - 2, 0.0f, 1.0f));
+            out.argb[size_t(top + kHeight - 1 - row) * size_t(out.width) + size_t(200 + col)] =
+                0xFF000000u | r << 16 | g << 8 | b;
+        }
+    for (int col = 0; col < width; ++col) {
+        float m = 0;
+        for (size_t i = size_t(col * hop); i < std::min(x.size(), size_t((col + 1) * hop)); ++i)
+            m = std::max(m, std::fabs(x[i]));
+        for (int k = 0; k < int(m * 30); ++k)
+            out.argb[size_t(top + kHeight + 30 - k) * size_t(out.width) + size_t(200 + col)] = 0xFF80FF80u;
+    }
+}
+
+TEST(BattleSounds, SpectrogramsForAPersonToLookAt) {
+    const char* const names[] = {"shot.wav",
+                                 "shot2.wav",
+                                 "asioto.wav",
+                                 "tyakuti.wav",
+                                 "explode_m.wav",
+                                 "explode_l.wav",
+                                 "burner_f15.wav",
+                                 "BeamHit.wav",
+                                 "Fannel.wav",
+                                 "sword.wav",
+                                 "sword2.wav",
+                                 "BeamHit2.wav",
+                                 "guard.wav",
+                                 "Bullet.wav",
+                                 "burst01.wav",
+                                 "BulletHit.wav",
+                                 "BeamReflect.wav",
+                                 "Henkei.wav",
+                                 "PI.wav",
+                                 "PI2.wav",
+                                 "cursor27.wav",
+                                 "title_btn_decide.wav",
+                                 "title_btn_shift.wav",
+                                 "select_rot.wav"};
+    constexpr int kRow = 132, kWidth = 600;
+    Picture out{200 + kWidth, kRow * int(std::size(names)), {}};
+    out.argb.assign(size_t(out.width) * size_t(out.height), 0xFF101010u);
+    int top = 0;
+    for (const char* name : names) {
+        const Samples s = ReadWave(name);
+        ASSERT_GT(s.mono.size(), 0u) << name;
+        // 2.5 s across the picture, so lengths compare between rows.
+        const int width = std::min(kWidth, int(Seconds(s) / 2.5 * kWidth));
+        Spectrogram(out, top + 2, s.mono, s.rate, std::max(width, 1));
+        plat::gfx::TextBitmapStyle style;
+        style.pixelSize = 16;
+        plat::gfx::TextBitmap bm;
+        if (plat::gfx::RenderTextBitmap(name, style, &bm))
+            for (int y = 0; y < bm.height; ++y)
+                for (int x = 0; x < std::min(bm.width, 195); ++x)
+                    if (bm.At(x, y) > 100)
+                        out.argb[size_t(top + 40 + y) * size_t(out.width) + size_t(x + 4)] = 0xFFFFFFFFu;
+        top += kRow;
+    }
+    EXPECT_TRUE(SavePng(out, "sounds.png"));
 }
 
 } // namespace

@@ -182,18 +182,19 @@ bool ScoreWindow(Canvas* out) {
     art::Panel(c, 1, 1, 255, 89, 10);
     c.Line(74, 8, 74, 82, 1, art::WithAlpha(ui::kCyan, 0.5f));
     art::TextStyle s = art::LabelStyle(14, ui::kCyan);
-    return art::DrawText(c, "撃破 KILLS", 8, 5, s) >= 0 && art::DrawText(c, "スコア SCORE", 82, 5, s) >= 0;
+    return art::DrawText(c, "撃破", 8, 5, s) >= 0 && art::DrawText(c, "スコア", 82, 5, s) >= 0;
 }
 
-// The lives icon: a robot head on a small disc.
+// The lives icon: a robot head on a small disc, kept to the icon's right so that at (100, y) it clears the
+// energy gauge's frame (which ends at x 102).
 Canvas LifeIcon() {
     Canvas c(32, 32);
-    c.FillCircle(16, 16, 15, Rgba{0.03f, 0.1f, 0.2f, 0.85f});
-    c.StrokeCircle(16, 16, 14.5f, 1.2f, ui::kCyan);
-    c.FillRoundRect(8, 9, 24, 23, 4, Rgba{0.75f, 0.82f, 0.9f, 1});
-    c.FillRect(10, 13, 22, 17, Rgba{0.1f, 0.9f, 1, 1});
-    c.FillPolygon({14, 9, 16, 3, 18, 9}, Rgba{1, 0.8f, 0.2f, 1});
-    c.FillRect(11, 23, 21, 26, Rgba{0.5f, 0.55f, 0.62f, 1});
+    c.FillCircle(19, 16, 12.5f, Rgba{0.03f, 0.1f, 0.2f, 0.85f});
+    c.StrokeCircle(19, 16, 12, 1.2f, ui::kCyan);
+    c.FillRoundRect(12, 10, 26, 22, 3.5f, Rgba{0.75f, 0.82f, 0.9f, 1});
+    c.FillRect(14, 13.5f, 24, 17, Rgba{0.1f, 0.9f, 1, 1});
+    c.FillPolygon({17, 10, 19, 4.5f, 21, 10}, Rgba{1, 0.8f, 0.2f, 1});
+    c.FillRect(14.5f, 22, 23.5f, 25, Rgba{0.5f, 0.55f, 0.62f, 1});
     return c;
 }
 

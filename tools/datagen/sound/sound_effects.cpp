@@ -47,7 +47,7 @@ void Whoosh(Clip& c, double at, double length, double f0, double f1, double amp,
 // An explosion: a noise burst darkening as it dies, a falling boom under it and crackle on top.
 void Explosion(Clip& c, double at, double length, double boom, double amp, uint32_t seed) {
     AddNoise(
-        c, at, length, 0, [=](double t) { return Glide(5000, 180, t, length * 0.7); }, 0.7,
+        c, at, length, 0, [=](double t) { return Glide(6000, 150, t, length * 0.4); }, 0.7,
         [=](double t) { return amp * Envelope(t, 0.004, 3.2 / length); }, seed);
     Thump(c, at, boom * 1.8, boom * 0.6, length * 0.8, amp * 0.9);
     synth::Noise crackle(seed + 1);

@@ -72,14 +72,18 @@ TEST(BattleArt, EveryPictureLoadsAtTheSizeItsCodeAddresses) {
     }
 }
 
-TEST(BattleArt, TheResultPicturesAreFoundByTheLowerCaseNameTheRulesUse) {
-    Texture t;
-    const std::string path = GameDir() + "/Texture/failed.png";
-    ASSERT_EQ(t.LoadScrambledFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0,
-                                  plat::gfx::PixelFormat::kUnknown, kPoolManaged, kNoFilter, kNoFilter, 0, nullptr,
-                                  kDataFileKey),
-              1);
-    EXPECT_GT(t.info.width, 0u);
+TEST(BattleArt, PicturesAreFoundByTheOtherLetterCasesTheirLoadersUse) {
+    // The end rules name "failed.png", the room scene the folder "texture".
+    for (const char* name : {"Texture/failed.png", "texture/netRoom.png"}) {
+        Texture t;
+        const std::string path = GameDir() + "/" + name;
+        ASSERT_EQ(t.LoadScrambledFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0,
+                                      plat::gfx::PixelFormat::kUnknown, kPoolManaged, kNoFilter, kNoFilter, 0, nullptr,
+                                      kDataFileKey),
+                  1)
+            << name;
+        EXPECT_GT(t.info.width, 0u);
+    }
 }
 
 TEST(BattleArt, ColourKeyedPicturesAreTransparentOnlyThroughTheKey) {

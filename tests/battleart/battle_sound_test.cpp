@@ -309,6 +309,21 @@ TEST(BattleSounds, SpectrogramsForAPersonToLookAt) {
         top += kRow;
     }
     EXPECT_TRUE(SavePng(out, "sounds.png"));
+    // The first twelve seconds of two tunes: drums, bass, chords and the melody's line.
+    Picture music{200 + kWidth, kRow * 2, std::vector<uint32_t>(size_t(200 + kWidth) * kRow * 2, 0xFF101010u)};
+    int row = 0;
+    for (const char* tune : {"battle1.ogg", "title0.ogg"}) {
+        plat::audio::DecodedOgg ogg;
+        ASSERT_EQ(plat::audio::DecodeOggFile(GameDir() + "/Sound/" + tune, &ogg), plat::audio::OggResult::kOk);
+        std::vector<float> mono;
+        for (size_t i = 0; i + 3 < ogg.pcm.size() && mono.size() < size_t(12 * ogg.rate); i += 4)
+            mono.push_back((float(int16_t(ogg.pcm[i] | ogg.pcm[i + 1] << 8)) +
+                            float(int16_t(ogg.pcm[i + 2] | ogg.pcm[i + 3] << 8))) /
+                           65536.0f);
+        Spectrogram(music, row * kRow + 2, mono, int(ogg.rate), kWidth);
+        ++row;
+    }
+    EXPECT_TRUE(SavePng(music, "music.png"));
 }
 
 } // namespace

@@ -215,7 +215,7 @@ void Saw(Clip& c, double at, double length, double hz, double amp, double cutoff
 }
 
 void Bass(Clip& c, double at, double length, int midi, double amp) {
-    Saw(c, at, length * 0.9, NoteHz(midi), amp, 900, 0.005, 0.05, 0, uint32_t(midi));
+    Saw(c, at, length * 0.95, NoteHz(midi), amp, 900, 0.005, 0.15, 0, uint32_t(midi));
 }
 
 void Pad(Clip& c, double at, double length, const std::vector<int>& notes, double amp) {
@@ -223,7 +223,7 @@ void Pad(Clip& c, double at, double length, const std::vector<int>& notes, doubl
     for (int n : notes) {
         for (double detune : {-0.004, 0.004}) {
             const float pan = float(k % 2 ? 0.5 : -0.5);
-            Saw(c, at, length, NoteHz(n) * (1 + detune), amp, 1400, 0.25, 0.5, pan, uint32_t(n + k));
+            Saw(c, at, length, NoteHz(n) * (1 + detune), amp, 1400, 0.15, 1.2, pan, uint32_t(n + k));
             ++k;
         }
     }
@@ -329,7 +329,7 @@ Clip Render(const Tune& t) {
                 const int nBar = bar + n.step / 16;
                 const Chord& nChord = t.progression[size_t(nBar % 4)];
                 const int midi = t.key + 24 + Degree(t, RootDegree(t, nChord) + n.degree);
-                Lead(c, at + n.step * step, n.length * step * 0.95, midi, 0.09);
+                Lead(c, at + n.step * step, n.length * step * 0.95, midi, 0.12);
             }
         }
     }

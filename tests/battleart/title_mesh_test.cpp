@@ -130,6 +130,21 @@ TEST_F(TitleMeshTest, TheTitleSceneShowsTheEarthWithCloudsBeforeTheGalaxy) {
 
     Picture shot{kW, kH, d->ReadBackBuffer()};
     EXPECT_TRUE(SavePng(shot, "title_meshes.png"));
+    // The logo where the title puts it, at (197, 100), for a look at the whole title picture.
+    plat::gfx::DecodedImage logo;
+    std::string error;
+    ASSERT_TRUE(DecodeGameFile("Texture/Logo.png", true, 0xFFC800C8u, false, &logo, &error)) << error;
+    Picture screen = shot;
+    const Picture l = FromLevel(logo.levels[0]);
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x) {
+            const uint32_t src = l.At(x, y), dst = screen.At(197 + x, 100 + y);
+            const int a = Alpha(src);
+            auto ch = [&](int s, int t) { return uint32_t((s * a + t * (255 - a)) / 255); };
+            screen.argb[size_t(100 + y) * kW + size_t(197 + x)] =
+                0xFF000000u | ch(Red(src), Red(dst)) << 16 | ch(Green(src), Green(dst)) << 8 | ch(Blue(src), Blue(dst));
+        }
+    EXPECT_TRUE(SavePng(screen, "title_screen.png"));
     // Sea, land and cloud on the lit earth, stars in the sky.
     int sea = 0, land = 0, cloud = 0, star = 0;
     for (uint32_t c : shot.argb) {

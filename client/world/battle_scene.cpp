@@ -22,6 +22,9 @@ BattleScene::BattleScene() : loadLock(std::make_unique<std::mutex>()) {
     drawQueue.Reset();
     wrecks.Reset();
     nearMapObjects.Reset();
+    // There is at most one battle: the first one made is the one world objects find.
+    if (!g_battle)
+        g_battle = this;
 }
 
 BattleScene::~BattleScene() {
@@ -35,7 +38,6 @@ BattleScene* GetBattleScene() {
     if (g_battle)
         return g_battle;
     BattleScene* scene = new BattleScene();
-    g_battle = scene;
     scene->frameStep = &BattleScene::Step;
     scene->Setup();
     // The clock starts after the set-up, however long loading took.

@@ -116,3 +116,23 @@ protected:
 };
 
 } // namespace worldtest
+
+#include "client/engine/render/graphics_manager.h"
+#include "platform/window/window.h"
+
+namespace worldtest {
+
+constexpr int kDeviceWidth = 160;
+constexpr int kDeviceHeight = 120;
+
+// The process's graphics manager on a hidden window, made once for the tests that draw.
+inline bool EnsureDevice() {
+    static std::unique_ptr<plat::window::Window> window;
+    static const bool up = [] {
+        window = plat::window::Window::Create("world test", 0, 0, kDeviceWidth, kDeviceHeight, 0);
+        return window && GetGraphicsManager().Init(window.get(), kDeviceWidth, kDeviceHeight, false) == 1;
+    }();
+    return up;
+}
+
+} // namespace worldtest

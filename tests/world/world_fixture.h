@@ -136,3 +136,19 @@ inline bool EnsureDevice() {
 }
 
 } // namespace worldtest
+
+namespace worldtest {
+
+// Loads boxes into a mesh as the stage loads collision meshes: no pictures, bounds and collision table built.
+inline bool LoadBoxes(Mesh* mesh, const std::vector<Box>& boxes) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "m.x", BoxesX(boxes));
+    mesh->Release();
+    if (!mesh->LoadX((dir / "m.x").c_str(), -1, nullptr))
+        return false;
+    mesh->ComputeBounds();
+    mesh->BuildCollisionTriangles();
+    return true;
+}
+
+} // namespace worldtest

@@ -122,8 +122,8 @@ protected:
 
 namespace worldtest {
 
-constexpr int kDeviceWidth = 160;
-constexpr int kDeviceHeight = 120;
+constexpr int kDeviceWidth = 640;
+constexpr int kDeviceHeight = 480;
 
 // The process's graphics manager on a hidden window, made once for the tests that draw.
 inline bool EnsureDevice() {

@@ -16,7 +16,88 @@ struct StageCase {
     const char* folder;
     const char* picture;
     plat::math::Vec3 eye, target;
+    // What makes the place what it is.
+    void (*check)(const BattleScene& scene);
 };
+
+int Buildings(const BattleScene& s) {
+    int n = 0;
+    for (const MapCell& c : s.cells)
+        n += c.buildings.Count();
+    return n;
+}
+
+int WaterCells(const BattleScene& s) {
+    int n = 0;
+    for (const MapCell& c : s.cells)
+        n += c.waterHeight > kNoWater ? 1 : 0;
+    return n;
+}
+
+int OpenCells(const BattleScene& s) {
+    int n = 0;
+    for (const MapCell& c : s.cells)
+        n += c.buildings.Count() == 0 ? 1 : 0;
+    return n;
+}
+
+float TallestBuilding(const BattleScene& s) {
+    float top = 0;
+    for (const MapCell& c : s.cells)
+        for (const BuildingNode* b = c.buildings.First(); !c.buildings.IsEnd(b); b = b->next)
+            top = std::max(top, b->drawMesh->boxMax.y);
+    return top;
+}
+
+// The playable width: the whole-map mesh's walls.
+float BoundaryWidth(const BattleScene& s) {
+    return s.stage.hitMesh.boxMax.x - s.stage.hitMesh.boxMin.x;
+}
+
+void CheckCity(const BattleScene& s) {
+    EXPECT_GT(Buildings(s), 10000);
+    EXPECT_LT(OpenCells(s), 100);
+    EXPECT_GT(TallestBuilding(s), 30);
+    EXPECT_EQ(WaterCells(s), 0);
+    EXPECT_NEAR(BoundaryWidth(s), 1200, 1);
+}
+
+void CheckHangar(const BattleScene& s) {
+    // Walled and roofed: inside, every cell has a ceiling above; outside there is nothing.
+    int roofed = 0;
+    for (const MapCell& c : s.cells) {
+        for (const Mesh* m : c.hitMeshes)
+            roofed += m && m->boxMin.y > 30 ? 1 : 0;
+    }
+    EXPECT_EQ(roofed, 28 * 28);
+    EXPECT_EQ(s.cells[0].drawMeshes[0], nullptr);
+    EXPECT_GT(Buildings(s), 500);
+    EXPECT_EQ(WaterCells(s), 0);
+    EXPECT_NEAR(BoundaryWidth(s), 840, 1);
+}
+
+void CheckHarbour(const BattleScene& s) {
+    EXPECT_GT(WaterCells(s), 600);
+    EXPECT_GT(Buildings(s), 8000);
+}
+
+void CheckRuins(const BattleScene& s) {
+    // Rubble that no damage removes, and towers broken off lower than the clean city's.
+    int heaps = 0;
+    for (const MapCell& c : s.cells)
+        for (const BuildingNode* b = c.buildings.First(); !c.buildings.IsEnd(b); b = b->next)
+            heaps += b->hitPoints == 999999999 ? 1 : 0;
+    EXPECT_GT(heaps, 1000);
+    EXPECT_LT(TallestBuilding(s), 28);
+}
+
+void CheckTactical(const BattleScene& s) {
+    EXPECT_NEAR(BoundaryWidth(s), 2940, 1);
+    EXPECT_GT(WaterCells(s), 0);
+    // Open country: most cells hold nothing at all.
+    EXPECT_GT(OpenCells(s), 7000);
+    EXPECT_GT(Buildings(s), 500);
+}
 
 class GeneratedStage : public ::testing::TestWithParam<StageCase> {
 protected:
@@ -43,19 +124,6 @@ protected:
         ResetBattleApp();
     }
 
-    int Buildings() const {
-        int n = 0;
-        for (const MapCell& c : scene->cells)
-            n += c.buildings.Count();
-        return n;
-    }
-    int WaterCells() const {
-        int n = 0;
-        for (const MapCell& c : scene->cells)
-            n += c.waterHeight > kNoWater ? 1 : 0;
-        return n;
-    }
-
     testsupport::MessageBoxRecorder boxes;
     std::unique_ptr<BattleScene> scene;
 };
@@ -71,7 +139,7 @@ TEST_P(GeneratedStage, LoadsWholeAndIsDrawnFromAFixedCamera) {
     EXPECT_EQ(s.clearColour >> 24, 0xFFu);
     EXPECT_NE(s.lightColour, 0u);
     EXPECT_NE(s.bgmNames[0][0], '\0');
-    EXPECT_GT(Buildings(), 1000);
+    c.check(*scene);
 
     StageView* view = scene->tasks.CreateOf<StageView>(1);
     view->scene = scene.get();
@@ -91,11 +159,12 @@ TEST_P(GeneratedStage, LoadsWholeAndIsDrawnFromAFixedCamera) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, GeneratedStage,
-    ::testing::Values(StageCase{"map/City", "stage_City.png", {1628, 5, 1590}, {1700, 9, 1660}},
-                      StageCase{"map/In", "stage_In.png", {1500, 8, 1440}, {1500, 6, 1540}},
-                      StageCase{"map/City2", "stage_City2.png", {1705, 6, 1470}, {1715, 3, 1560}},
-                      StageCase{"map/City3", "stage_City3.png", {1628, 5, 1590}, {1700, 9, 1660}},
-                      StageCase{"map/City_tac", "stage_City_tac.png", {1380, 30, 1900}, {1400, 10, 1800}}),
+    ::testing::Values(StageCase{"map/City", "stage_City.png", {1628, 5, 1590}, {1700, 9, 1660}, CheckCity},
+                      StageCase{"map/In", "stage_In.png", {1165, 7, 1290}, {1090, 5, 1350}, CheckHangar},
+                      StageCase{"map/City2", "stage_City2.png", {1745, 9, 1485}, {1695, 1, 1560}, CheckHarbour},
+                      StageCase{"map/City3", "stage_City3.png", {1628, 5, 1590}, {1700, 9, 1660}, CheckRuins},
+                      StageCase{
+                          "map/City_tac", "stage_City_tac.png", {1368, 10, 1795}, {1300, 3, 1690}, CheckTactical}),
     [](const ::testing::TestParamInfo<StageCase>& info) {
         std::string n = info.param.picture;
         return n.substr(6, n.size() - 10);

@@ -422,10 +422,11 @@ void FillCity(StageBuilder* b, const CityKit& k, const CityStyle& s, const std::
                 t = outer[int(r * 8)];
             }
             if (s.damage > 0.5f) {
-                const float ruin = Hash(x, z, s.seed + 200);
+                // The heaviest fighting was at the centre: more rubble and craters there.
+                const float ruin = Hash(x, z, s.seed + 200) * (d < 5 ? 0.5f : 1.0f);
                 if (ruin < 0.18f)
                     t = 8;
-                else if (ruin < 0.26f)
+                else if (ruin < 0.3f)
                     t = 9;
             }
             const int mirror = int(Hash(x, z, s.seed + 300) * 4);

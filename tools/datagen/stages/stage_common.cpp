@@ -36,7 +36,7 @@ XMesh WaterSurface(const XMaterial& material) {
 }
 
 XMesh BoundaryMesh(const XMaterial& material, float lo, float hi, float height, float floorY) {
-    MeshBuilder b({material});
+    MeshBuilder b({material, XMaterial{0, 0, 0, 1, 0, {0, 0, 0}, {0, 0, 0}, ""}});
     const float c = kCell * kCells / 2;
     const float l = lo - c, h = hi - c;
     const float bottom = floorY;
@@ -44,7 +44,7 @@ XMesh BoundaryMesh(const XMaterial& material, float lo, float hi, float height, 
     b.Wall(h, l, h, h, bottom, height, {-1, 0, 0}, 16, 16, 0);
     b.Wall(l, l, h, l, bottom, height, {0, 0, 1}, 16, 16, 0);
     b.Wall(l, h, h, h, bottom, height, {0, 0, -1}, 16, 16, 0);
-    b.Floor(l, l, h, h, floorY, 64, 0);
+    b.Floor(l, l, h, h, floorY, 64, 1);
     return b.Finish("Boundary");
 }
 

@@ -11,7 +11,7 @@ XMesh SkyDome(const XMaterial& material);
 // One cell of water surface at height 0, the picture repeating every 10 units.
 XMesh WaterSurface(const XMaterial& material);
 // Walls facing into the square [lo, hi] of world x and z, `height` tall, and a floor at floorY below the map,
-// in the frame of the map's centre.
+// in the frame of the map's centre. The floor is black: the mesh is also drawn added over the scene.
 XMesh BoundaryMesh(const XMaterial& material, float lo, float hi, float height, float floorY);
 // The flat collision quad of a whole cell at height y.
 XMesh GroundHit(float y);

@@ -456,7 +456,7 @@ Image HangarFloor() {
             for (const int ox : {10, 118})
                 for (const int oy : {10, 118})
                     img.FillCircle(float(px * 128 + ox), float(py * 128 + oy), 3, Hex(0xA0A4A8));
-    Speckle(&img, 14, Hex(0x2A2620), 0.35f, 14, 172);
+    Speckle(&img, 6, Hex(0x2A2620), 0.18f, 9, 172);
     return img;
 }
 
@@ -479,11 +479,10 @@ Image HangarWall() {
     img.Grain(8, 4, 0.18f, 181);
     for (int x = 0; x < kTex; x += 128)
         img.FillRect(x, 0, x + 8, kTex, Hex(0x343A40));
-    // A painted band with hazard stripes near the floor.
-    img.FillRect(0, 200, kTex, kTex, Hex(0x1A1A1A));
-    for (int x = -40; x < kTex + 40; x += 32)
-        img.Line(float(x), float(kTex), float(x) + 40, 204, 12, Hex(0xE8B820), 0.95f);
-    img.FillRect(0, 60, kTex, 66, Hex(0xC8D0D8), 0.6f);
+    img.FillRect(0, 0, kTex, 4, Hex(0x3A4046));
+    img.FillRect(0, 120, kTex, 126, Hex(0xC8D0D8), 0.5f);
+    for (int i = 0; i < 4; ++i)
+        img.FillRect(20 + i * 64, 140, 44 + i * 64, 150, Hex(0xE8E8E0), 0.6f);
     return img;
 }
 

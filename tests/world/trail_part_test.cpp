@@ -163,7 +163,7 @@ TEST_F(RibbonDraw, RibbonIsSeenOnScreenAcrossTheView) {
     const std::vector<uint32_t> px = device->ReadBackBuffer();
     auto at = [&](int x, int y) { return px[size_t(y) * kDeviceWidth + x]; };
     // Red along the band through the middle, black well above and below it.
-    EXPECT_GT((at(kDeviceWidth / 2, kDeviceHeight / 2 - 10) >> 16) & 0xFF, 200u);
+    EXPECT_GT((at(kDeviceWidth / 2, kDeviceHeight / 2 - kDeviceHeight / 12) >> 16) & 0xFF, 200u);
     EXPECT_GT((at(kDeviceWidth / 4, kDeviceHeight / 2) >> 16) & 0xFF, 200u);
     EXPECT_EQ(at(kDeviceWidth / 2, 5) & 0xFFFFFF, 0u);
     EXPECT_EQ(at(kDeviceWidth / 2, kDeviceHeight - 5) & 0xFFFFFF, 0u);

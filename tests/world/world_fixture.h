@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -130,6 +131,9 @@ inline bool EnsureDevice() {
     static std::unique_ptr<plat::window::Window> window;
     static const bool up = [] {
         window = plat::window::Window::Create("world test", 0, 0, kDeviceWidth, kDeviceHeight, 0);
+        // The manager may have been made before the window (loading needs its texture table): its device must go
+        // while the window still holds the context.
+        std::atexit([] { GetGraphicsManager().Release(); });
         return window && GetGraphicsManager().Init(window.get(), kDeviceWidth, kDeviceHeight, false) == 1;
     }();
     return up;

@@ -269,7 +269,7 @@ bool WriteHangar(const std::string& gameDir) {
             const bool laneX = z % 6 == 2, laneZ = x % 6 == 2;
             const int ground = laneX && laneZ ? pc.floor : laneX ? pc.laneX : laneZ ? pc.laneZ : pc.floor;
             const bool pillar = x % 3 == 0 && z % 3 == 0 && !laneX && !laneZ;
-            const bool centre = x >= 47 && x <= 52 && z >= 46 && z <= 53;
+            const bool centre = x >= 45 && x <= 54 && z >= 45 && z <= 55;
             int use = 5; // open floor
             if (!centre && !laneX && !laneZ) {
                 const float r = Hash(x, z, 4000);

@@ -18,6 +18,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,7 +55,7 @@ struct LoadedModel {
         if (!model.ReadHod(hod, 0, kDataFileKey, &GetGraphicsManager().textureManager, folder))
             return false;
         model.BuildNodeArray();
-        for (int a : {0, 1}) {
+        for (int a = 0; a < 200; ++a) {
             const AniAnimation& anim = ani.animations[size_t(a)];
             if (anim.keyCount == 0 || !model.AllocateAnimation(a, anim.keyCount))
                 continue;
@@ -81,6 +82,21 @@ struct LoadedModel {
             }
         }
     }
+    ModelNode* Node(const char* name) const { return model.FindNode(name); }
+    Vec3 At(const char* name) const { return RowVec3(Node(name)->world, 3); }
+    Vec3 Axis(const char* name, int row) const { return Normalize(RowVec3(Node(name)->world, row)); }
+    // The lowest point of a node's mesh box in the world.
+    float Lowest(const char* name) const {
+        const ModelNode* n = Node(name);
+        float low = 1e9f;
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 corner = {c & 1 ? n->mesh->boxMax.x : n->mesh->boxMin.x, c & 2 ? n->mesh->boxMax.y : n->mesh->boxMin.y,
+                                 c & 4 ? n->mesh->boxMax.z : n->mesh->boxMin.z};
+            low = std::min(low, TransformCoord(corner, n->world).y);
+        }
+        return low;
+    }
+    int Keys(int animation) const { return ani.animations[size_t(animation)].keyCount; }
     void Pose(int animation, float frame, const Matrix& world) {
         model.PlayAnimation(animation, 0, 0, 0, 1, frame, 0);
         model.AdvanceAnimation(1);
@@ -229,6 +245,61 @@ TEST_F(RobotRender, AWalkCycleSwingsTheLegsInTurnAndTheArmsAgainstThem) {
     EXPECT_LT(stride[4], -0.4f);
     // The left arm swings forward with the right foot and back with the left one.
     EXPECT_GT(armSwing[0], armSwing[4] + 0.1f);
+}
+
+// The key poses of the states read as what they are: every robot stands on its feet, crouches before a jump,
+// raises its shield in front, aims its gun at the target ahead, leans into its dashes and lies on its back when
+// knocked down. KD-05's poses are saved as build/robot_poses.png.
+TEST_F(RobotRender, KeyPosesOfTheStatesShowTheirActions) {
+    Begin(MatrixLookAtLH({0, 2.7f, -22}, {0, 2.5f, 0}, {0, 1, 0}), 0.45f);
+    const Vec3 forward = {0, 0, 1};
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(kRobotFolders[i]);
+        LoadedModel r;
+        ASSERT_TRUE(r.Load(kRobotFolders[i]));
+        r.HideUnused(kRobotFolders[i]);
+        auto last = [&](int m) { return float(r.Keys(m) - 1); };
+        r.Pose(0, 0, MatrixIdentity());
+        const float standHip = r.At("Body_d.x").y;
+        EXPECT_NEAR(std::min(r.Lowest("FootR.x"), r.Lowest("FootL.x")), 0, 0.03f) << "standing on the ground";
+        r.Pose(3, last(3), MatrixIdentity());
+        EXPECT_LT(r.At("Body_d.x").y, standHip - 0.12f) << "the jump squat crouches";
+        EXPECT_NEAR(std::min(r.Lowest("FootR.x"), r.Lowest("FootL.x")), 0, 0.03f) << "with its feet on the ground";
+        r.Pose(19, last(19), MatrixIdentity());
+        EXPECT_GT(Dot(r.Axis("Shield_point.x", 2), forward), 0.75f) << "the guard holds the shield facing out front";
+        EXPECT_GT(r.At("Shield_point.x").z, r.At("Body.x").z + 0.15f);
+        r.Pose(100, 2, MatrixIdentity());
+        EXPECT_GT(Dot(r.Axis("Muzzle.x", 2), forward), 0.9f) << "the arm shot aims ahead";
+        EXPECT_GT(r.At("Muzzle.x").y, r.At("Body.x").y) << "at shoulder height";
+        r.Pose(22, last(22), MatrixIdentity());
+        EXPECT_GT(Dot(r.Axis("Body_d.x", 1), forward), 0.5f) << "the boost dash leans forward";
+        r.Pose(9, last(9), MatrixIdentity());
+        EXPECT_GT(Dot(r.Axis("Body_d.x", 1), {-1, 0, 0}), 0.2f) << "the left step leans left";
+        r.Pose(15, last(15), MatrixIdentity());
+        EXPECT_LT(std::fabs(Dot(r.Axis("Body.x", 1), {0, 1, 0})), 0.35f) << "knocked down it lies flat";
+        EXPECT_LT(r.At("Body_d.x").y, 0.6f);
+        // A swing sweeps its blade through a wide arc.
+        r.Pose(131, 0, MatrixIdentity());
+        const Vec3 windup = r.Axis("SaberPoint.x", 2);
+        r.Pose(131, 2, MatrixIdentity());
+        EXPECT_LT(Dot(windup, r.Axis("SaberPoint.x", 2)), 0.5f) << "the blade sweeps";
+    }
+    // The sheet: KD-05 in the poses of sixteen motions, two rows.
+    LoadedModel r;
+    ASSERT_TRUE(r.Load(kRobotFolders[0]));
+    r.HideUnused(kRobotFolders[0]);
+    const struct {
+        int motion;
+        float frame; // -1: the last key
+    } sheet[] = {{0, 0},  {1, 1},     {3, -1}, {7, 2},  {8, -1},  {5, 0},   {9, -1},   {22, -1},
+                 {19, -1}, {100, 2}, {104, 2}, {131, 0}, {131, 2}, {13, 1}, {15, -1}, {16, 2}};
+    for (int k = 0; k < 16; ++k) {
+        const float frame = sheet[k].frame < 0 ? float(r.Keys(sheet[k].motion) - 1) : sheet[k].frame;
+        const float x = (float(k % 8) - 3.5f) * 2.3f, y = k < 8 ? 2.9f : 0.0f;
+        r.Pose(sheet[k].motion, frame, MatrixRotationY(ToRadians(215)) * MatrixTranslation(x, y, 0));
+        r.model.Draw();
+    }
+    Save(End(), "robot_poses.png");
 }
 
 TEST_F(RobotRender, TheBattleshipIsAHullWithTurretsAndADeckRobotsStandOn) {

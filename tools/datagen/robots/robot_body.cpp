@@ -122,9 +122,10 @@ private:
                 Loft(ChamferOutline(w, dp, 0.06f), {{0.02f, 0.55f, 0.8f}, {h * 0.45f, 0.9f, 1}, {h, 1.12f, 0.9f}},
                      kMain, kMain),
                 AlongY({0, 0, 0}));
-            for (float side : {-1.0f, 1.0f})
-                Put(&m, Taper(w * 0.42f, h * 0.36f, 0.06f, 0.8f, 1, 0, 0, 0.03f, kSecond, kSecond),
-                    Place({side * w * 0.24f, h * 0.66f, dp * 0.47f}, -8, side * 12, 0));
+            // One broad breastplate with a ridge down its middle.
+            Put(&m, Taper(w * 0.86f, h * 0.42f, 0.07f, 0.55f, 1, 0, 0, 0.04f, kSecond, kSecond),
+                Place({0, h * 0.6f, dp * 0.5f}, 0, 0, 0));
+            Put(&m, Box(0.03f, h * 0.4f, 0.04f, kTrim, kTrim), At(0, h * 0.6f, dp * 0.55f));
             break;
         case ChestStyle::kBarrel:
             Put(&m,
@@ -165,8 +166,7 @@ private:
                     At(side * w * (0.3f + 0.07f * float(slat)), h * 0.78f, dp * 0.5f - 0.01f * float(slat)));
         }
         Put(&m, Box(w * 0.5f, 0.06f, dp * 0.62f, kFrame, kFrame), At(0, h + 0.0f, 0));
-        Put(&m, Taper(w * 0.22f, h * 0.16f, 0.04f, 0.6f, 1, 0, 0, 0.02f, kTrim, kTrim),
-            Place({0, h * 0.3f, dp * 0.53f}, 90, 0, 0));
+        Put(&m, Box(w * 0.16f, h * 0.08f, 0.05f, kTrim, kTrim), At(0, h * 0.9f, dp * 0.46f));
         return m;
     }
 

@@ -39,6 +39,11 @@ Pose Poser::Mirror(const Pose& p) {
     return m;
 }
 
+float Poser::RestHip() const {
+    const int waist = s_.Find("Body_d.x");
+    return waist >= 0 ? s_.Joints()[size_t(waist)].offset.y : 1.0f;
+}
+
 Pose Poser::Lift(Pose p, float h) const {
     p = Ground(p);
     p.hip.y += h;
@@ -255,7 +260,6 @@ Pose Poser::Flight() const {
     p.shoulderL = {30, 0, -16};
     p.elbowL = {-20, 0, 0};
     p.wings = 55;
-    p.hip.y = 0.9f;
     return p;
 }
 
@@ -319,7 +323,7 @@ Pose Poser::FallingBack() const {
     p.kneeL = {20, 0, 0};
     p.shoulderR = {-60, 0, 60};
     p.shoulderL = {-60, 0, -60};
-    p.hip.y = 0.55f;
+    p.hip.y = 0.55f - RestHip();
     return p;
 }
 
@@ -338,7 +342,7 @@ Pose Poser::Lying() const {
     p.shoulderL = {-20, 0, -70};
     p.elbowR = {-30, 0, 0};
     p.elbowL = {-20, 0, 0};
-    p.hip.y = d_.torsoD * 0.5f + 0.18f * d_.backSize;
+    p.hip.y = d_.torsoD * 0.5f + 0.18f * d_.backSize - RestHip();
     return p;
 }
 
@@ -355,7 +359,6 @@ Pose Poser::Sitting() const {
     p.shoulderL = {40, 0, -25};
     p.elbowR = {-10, 0, 0};
     p.elbowL = {-10, 0, 0};
-    p.hip.y = 0.3f;
     return Ground(p);
 }
 
@@ -386,7 +389,8 @@ Pose Poser::FlipKey(int k) const {
     p.shoulderL = {-40, 0, -30};
     const float turn[4] = {-90, -180, -270, -340};
     p.waist.x = turn[k];
-    p.hip.y = 0.7f + 0.5f * float(k == 1 || k == 2);
+    p = Ground(p);
+    p.hip.y += 0.3f + 0.5f * float(k == 1 || k == 2);
     return p;
 }
 
@@ -529,25 +533,24 @@ Pose Poser::Swing(int motion, int k) const {
     p.shoulderL = {-30, 0, -30};
     p.elbowL = {-60, 0, 0};
     const bool fist = d_.melee.style == SwordStyle::kFist;
+    // The blade runs along the hand's forward axis: a wrist pitched by about 85 degrees lays it along the arm.
     switch (motion) {
     case 131: // right to left
     case 141:
         if (k == 0) {
-            p.chest = {0, 50, 0};
-            p.shoulderR = {-60, 0, 70};
-            p.elbowR = {-40, 0, 0};
-            p.wristR = {-20, 60, 0};
+            p.chest = {0, 55, 0};
+            p.shoulderR = {-70, 0, 60};
+            p.elbowR = {-25, 0, 0};
         } else if (k == 1) {
-            p.chest = {8, -30, 0};
-            p.shoulderR = {-85, 0, 0};
-            p.elbowR = {-10, 0, 0};
-            p.wristR = {0, -10, 0};
+            p.chest = {8, -20, 0};
+            p.shoulderR = {-88, 0, 5};
+            p.elbowR = {-5, 0, 0};
         } else {
             p.chest = {8, -55, 0};
-            p.shoulderR = {-70, 0, -40};
-            p.elbowR = {-40, 0, 0};
-            p.wristR = {0, -40, 0};
+            p.shoulderR = {-80, 0, -35};
+            p.elbowR = {-20, 0, 0};
         }
+        p.wristR = {85, k == 2 ? -20.0f : 0.0f, 0};
         if (motion == 141)
             p.waist.z = 14, p.hipR.z = 20;
         break;
@@ -555,65 +558,63 @@ Pose Poser::Swing(int motion, int k) const {
     case 146:
         if (k == 0) {
             p.chest = {6, -50, 0};
-            p.shoulderR = {-75, 0, -50};
-            p.elbowR = {-70, 0, 0};
-            p.wristR = {0, -70, 0};
+            p.shoulderR = {-80, 0, -45};
+            p.elbowR = {-60, 0, 0};
         } else if (k == 1) {
             p.chest = {6, 25, 0};
-            p.shoulderR = {-85, 0, 30};
-            p.elbowR = {-10, 0, 0};
-            p.wristR = {0, 30, 0};
+            p.shoulderR = {-88, 0, 25};
+            p.elbowR = {-8, 0, 0};
         } else {
-            p.chest = {4, 50, 0};
-            p.shoulderR = {-55, 0, 75};
+            p.chest = {4, 55, 0};
+            p.shoulderR = {-60, 0, 75};
             p.elbowR = {-20, 0, 0};
-            p.wristR = {0, 60, 0};
         }
+        p.wristR = {85, k == 0 ? 25.0f : 0.0f, 0};
         if (motion == 146)
             p.waist.z = -14, p.hipL.z = -20;
         break;
     case 133: // overhead
         if (k == 0) {
             p.chest = {-12, 10, 0};
-            p.shoulderR = {-165, 0, 10};
-            p.elbowR = {-70, 0, 0};
-            p.wristR = {-30, 0, 0};
+            p.shoulderR = {-170, 0, 10};
+            p.elbowR = {-60, 0, 0};
+            p.wristR = {-20, 0, 0};
         } else if (k == 1) {
             p.chest = {20, 0, 0};
             p.waist.x = 26;
-            p.shoulderR = {-70, 0, 4};
-            p.elbowR = {-10, 0, 0};
-            p.wristR = {30, 0, 0};
+            p.shoulderR = {-80, 0, 5};
+            p.elbowR = {-5, 0, 0};
+            p.wristR = {80, 0, 0};
         } else {
             p.chest = {24, 0, 0};
             p.waist.x = 28;
-            p.shoulderR = {-35, 0, 8};
+            p.shoulderR = {-45, 0, 8};
             p.elbowR = {-10, 0, 0};
-            p.wristR = {40, 0, 0};
+            p.wristR = {70, 0, 0};
         }
         break;
     case 136: // rising
         if (k == 0) {
             p.chest = {20, 20, 0};
-            p.shoulderR = {25, 0, 25};
+            p.shoulderR = {15, 0, 25};
             p.elbowR = {-10, 0, 0};
-            p.wristR = {50, 0, 0};
+            p.wristR = {60, 0, 0};
         } else if (k == 1) {
             p.chest = {-8, 0, 0};
-            p.shoulderR = {-120, 0, 15};
+            p.shoulderR = {-110, 0, 15};
             p.elbowR = {-10, 0, 0};
-            p.wristR = {-10, 0, 0};
+            p.wristR = {60, 0, 0};
         } else {
             p.chest = {-14, -10, 0};
             p.shoulderR = {-165, 0, 10};
             p.elbowR = {-20, 0, 0};
-            p.wristR = {-30, 0, 0};
+            p.wristR = {20, 0, 0};
         }
         break;
-    default: // 151: a spinning slash
-        p.shoulderR = {-80, 0, 70};
+    default: // 151: a spinning slash, the blade held out to the side
+        p.shoulderR = {-85, 0, 75};
         p.elbowR = {-10, 0, 0};
-        p.wristR = {0, 50, 0};
+        p.wristR = {85, 0, 0};
         p.chest = {6, 0, 0};
         p.waist.y = -120.0f * float(k);
         p.hipR = {-20, 0, 10};

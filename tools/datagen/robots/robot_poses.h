@@ -53,6 +53,8 @@ public:
 
 private:
     Pose Base() const;
+    // The waist's height in the rest pose; pose hip offsets are measured from it.
+    float RestHip() const;
     float Heavy() const { return d_.heavy; }
     const RobotDesign& d_;
     const Skeleton& s_;

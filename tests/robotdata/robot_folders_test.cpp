@@ -169,10 +169,14 @@ TEST(RobotFolders, SettingsScriptsUnscrambleToKnownStatementsOnCrLfLines) {
         EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x81; }))
             << "the name is written in CP932 Japanese";
         EXPECT_LT(name.size(), 256u);
-        for (const char* kw : {"HP", "Score", "RestBody", "LockDist", "Generator", "Energy", "AISetting"}) {
+        for (const char* kw : {"HP", "Score", "RestBody", "LockDist", "Generator", "Energy"}) {
             EXPECT_EQ(f.Settings(kw).size(), 1u) << kw;
         }
         EXPECT_GT(f.Settings("HP")[0]->numbers[0], 0);
+        if (IsRobot(folder)) {
+            EXPECT_EQ(f.Settings("AISetting").size(), 1u);
+            EXPECT_EQ(f.Settings("AIWeaponSetting").size(), 5u);
+        }
         // Ten colour sets over the palette's ten materials, each with its technique.
         std::set<std::pair<int, int>> entries;
         for (const Statement* s : f.Settings("COLORSET")) {
@@ -497,5 +501,84 @@ TEST(RobotFolders, SelectionRecordsAndPicturesHaveTheirSizes) {
         EXPECT_TRUE(technique == 0 || technique == 1);
         // The record's name is the script's name.
         EXPECT_EQ(lines[0], Load(folder).Settings("Name")[0]->words[0]);
+    }
+}
+
+TEST(RobotFolders, BattleshipsNameTheirTurretsWeaponPointsAndEnginesInTheHull) {
+    for (const char* folder : kShipFolders) {
+        SCOPED_TRACE(folder);
+        const Folder& f = Load(folder);
+        const int body = f.ani.Find("body.x");
+        ASSERT_GE(body, 0) << "the hull is found by its lower-case name";
+        // The sixteen weapon points the ship's controls fire: shells 0-3, guns 4-5, pairs 6-13, missiles 14-15.
+        std::set<int> points;
+        for (const Statement* s : f.Settings("WEAPONPOINT")) {
+            points.insert(int(s->numbers[0]));
+            EXPECT_EQ(s->words[1], "DOWN") << "ships bind only lower-half points";
+            EXPECT_TRUE(f.ani.Under(f.ani.Find(s->words[0]), body)) << s->words[0];
+        }
+        EXPECT_EQ(points.size(), 16u);
+        EXPECT_EQ(*points.rbegin(), 15);
+        // Each turret's gun turns with it, and the shell and gun muzzles ride on the guns.
+        const auto turrets = f.Settings("BATTERY_SETTING");
+        ASSERT_GE(turrets.size(), 8u);
+        for (const Statement* t : turrets) {
+            const int turret = f.ani.Find(t->words[0]), gun = f.ani.Find(t->words[1]);
+            ASSERT_GE(turret, 0) << t->words[0];
+            ASSERT_GE(gun, 0) << t->words[1];
+            EXPECT_TRUE(f.ani.Under(gun, turret)) << t->words[1] << " under " << t->words[0];
+            EXPECT_GT(t->numbers[2], 0) << "yaw step";
+            EXPECT_GT(t->numbers[4], 0) << "pitch step";
+            // Raised while its forward height is below the upper limit, one step past it stays under 45 degrees.
+            const double deg = 3.14159265 / 180;
+            EXPECT_LT(std::sin(std::asin(t->numbers[6]) + t->numbers[4] * deg), std::sin(45 * deg));
+        }
+        for (const Statement* s : f.Settings("WEAPONPOINT")) {
+            if (s->numbers[0] > 13)
+                continue;
+            bool onGun = false;
+            for (const Statement* t : turrets)
+                onGun = onGun || f.ani.Under(f.ani.Find(s->words[0]), f.ani.Find(t->words[1]));
+            EXPECT_TRUE(onGun) << "point " << s->numbers[0] << " is a muzzle of a turret's gun";
+        }
+        EXPECT_GE(f.Settings("BURNERSET").size(), 4u);
+        for (const Statement* s : f.Settings("BURNERSET"))
+            EXPECT_EQ(s->words[1], "DOWN");
+        ASSERT_GE(f.Settings("LoadXFile").size(), 1u) << "the salvo's missile";
+        EXPECT_TRUE(f.Has(0)) << "animation 0 starts the ship";
+    }
+}
+
+TEST(RobotFolders, TheBattleshipDeckIsAFloorAtItsHitMeshTop) {
+    // hit.x in the hull's frame: straight down from above the deck the ray meets the deck at height 2, along the
+    // ship from stern to bow; beside the ship it meets nothing of the deck.
+    for (const char* folder : kShipFolders) {
+        SCOPED_TRACE(folder);
+        plat::xfile::MeshData hit;
+        const std::vector<uint8_t> bytes = Unscrambled(ReadFileBytes(GameDir() + "/" + folder + "/hit.x"));
+        ASSERT_TRUE(plat::xfile::ReadXMemory(bytes.data(), bytes.size(), &hit, nullptr));
+        auto topAt = [&](float x, float z) {
+            float top = -1e9f;
+            for (size_t t = 0; t + 2 < hit.indices.size(); t += 3) {
+                const auto& a = hit.vertices[hit.indices[t]].position;
+                const auto& b = hit.vertices[hit.indices[t + 1]].position;
+                const auto& c = hit.vertices[hit.indices[t + 2]].position;
+                // Barycentric test in the xz plane.
+                const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+                if (std::fabs(d) < 1e-9f)
+                    continue;
+                const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+                const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+                if (u < 0 || v < 0 || u + v > 1)
+                    continue;
+                top = std::max(top, u * a.y + v * b.y + (1 - u - v) * c.y);
+            }
+            return top;
+        };
+        for (float z : {-17.0f, -12.0f, 6.0f, 12.0f})
+            for (float x : {-3.5f, 0.0f, 3.5f})
+                EXPECT_NEAR(topAt(x, z), 2.0f, 0.01f) << x << "," << z;
+        EXPECT_GT(topAt(0, -4), 4.0f) << "the bridge stands above the deck";
+        EXPECT_LT(topAt(6, 0), -1e8f) << "nothing beside the hull";
     }
 }

@@ -90,7 +90,8 @@ struct LoadedModel {
         const ModelNode* n = Node(name);
         float low = 1e9f;
         for (int c = 0; c < 8; ++c) {
-            const Vec3 corner = {c & 1 ? n->mesh->boxMax.x : n->mesh->boxMin.x, c & 2 ? n->mesh->boxMax.y : n->mesh->boxMin.y,
+            const Vec3 corner = {c & 1 ? n->mesh->boxMax.x : n->mesh->boxMin.x,
+                                 c & 2 ? n->mesh->boxMax.y : n->mesh->boxMin.y,
                                  c & 4 ? n->mesh->boxMax.z : n->mesh->boxMin.z};
             low = std::min(low, TransformCoord(corner, n->world).y);
         }
@@ -291,7 +292,7 @@ TEST_F(RobotRender, KeyPosesOfTheStatesShowTheirActions) {
     const struct {
         int motion;
         float frame; // -1: the last key
-    } sheet[] = {{0, 0},  {1, 1},     {3, -1}, {7, 2},  {8, -1},  {5, 0},   {9, -1},   {22, -1},
+    } sheet[] = {{0, 0},   {1, 1},   {3, -1},  {7, 2},   {8, -1},  {5, 0},  {9, -1},  {22, -1},
                  {19, -1}, {100, 2}, {104, 2}, {131, 0}, {131, 2}, {13, 1}, {15, -1}, {16, 2}};
     for (int k = 0; k < 16; ++k) {
         const float frame = sheet[k].frame < 0 ? float(r.Keys(sheet[k].motion) - 1) : sheet[k].frame;

@@ -55,11 +55,11 @@ std::vector<uint32_t> Portrait(const RobotDesign& d, const BuiltRobot& body, int
     canvas.Background(Darker(d.second, 0.55f), Darker(d.main, 0.25f));
     Poser poser(d, body);
     poser.SetLeftBlade(body.bladeInLeftHand);
+    // Aiming past the viewer's right, the body three quarters toward the viewer.
     Pose pose = d.startsInSword ? poser.Swordify(poser.Idle(0)) : poser.Aim(0, 0);
-    pose.waist.y -= 25;
-    pose.chest.y -= 10;
-    pose.head.y += 20;
-    const Vec3 eye = {1.7f, 1.45f, 3.0f}, at = {0.05f, 1.02f, 0};
+    pose.waist.y -= 12;
+    pose.head.y += 18;
+    const Vec3 eye = {1.75f, 1.5f, 3.1f}, at = {0.1f, 1.02f, 0};
     canvas.SetCamera(MatrixLookAtLH(eye, at, {0, 1, 0}), MatrixPerspectiveFovLH(0.72f, float(w) / float(h), 0.1f, 50));
     canvas.SetLight({0.7f, 0.8f, 0.9f});
     DrawRobot(&canvas, d, body, pose);

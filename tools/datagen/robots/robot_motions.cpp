@@ -87,8 +87,9 @@ private:
             MotionBuilder m("stand");
             m.Key(p_.Idle(0), 45).Key(p_.Idle(1), 45).Loop(45);
             m.Always(Int("AnimeLoop", 1) + Flt("ShotTurnAng", 8));
+            // A robot that fights with its sword takes it up whenever it stands (and so at its spawn).
             if (d_.startsInSword)
-                m.Always("ChangeWeapon(SWORD)\r\n");
+                m.At(0, "ChangeWeapon(SWORD)\r\n");
             Put(kStand, m);
         }
         {

@@ -4,6 +4,9 @@
 // weapon procedure.
 #include "robot_files.h"
 
+#include "client/engine/assets/mesh.h"
+#include "client/engine/assets/model.h"
+#include "client/engine/files/scramble.h"
 #include "platform/xfile/x_file.h"
 
 #include <gtest/gtest.h>
@@ -580,5 +583,24 @@ TEST(RobotFolders, TheBattleshipDeckIsAFloorAtItsHitMeshTop) {
                 EXPECT_NEAR(topAt(x, z), 2.0f, 0.01f) << x << "," << z;
         EXPECT_GT(topAt(0, -4), 4.0f) << "the bridge stands above the deck";
         EXPECT_LT(topAt(6, 0), -1e8f) << "nothing beside the hull";
+    }
+}
+
+TEST(RobotFolders, ThePreviewModelLoadsEveryPartFromItsFolder) {
+    for (const char* folder : kRobotFolders) {
+        SCOPED_TRACE(folder);
+        Model model;
+        const std::string file = GameDir() + "/" + folder + "/robo.hod";
+        ASSERT_EQ(model.LoadFile(file.c_str(), -1, kDataFileKey, nullptr), 1);
+        ASSERT_GT(model.BuildNodeArray(), 20);
+        for (int32_t i = 0; i < model.nodeCount; ++i)
+            EXPECT_GT(model.nodeArray[i]->mesh->faceCount, 0u) << model.nodeArray[i]->meshName;
+        EXPECT_TRUE(model.FindNode("Body_d.x") && model.FindNode("Head.x"));
+        // The preview shows the weapon the robot starts with: a gun robot's sword is left out.
+        const Folder& f = Load(folder);
+        const bool startsInSword = f.ani.animations[0].events[0].text.find("SWORD") != std::string::npos;
+        for (const Statement* s : f.Settings(startsInSword ? "GUNFILENAME" : "SWORDFILENAME"))
+            EXPECT_FALSE(model.FindNode(s->words[0].c_str())) << s->words[0];
+        model.Release();
     }
 }

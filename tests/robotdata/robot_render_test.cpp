@@ -219,7 +219,7 @@ TEST_F(RobotRender, TheFourteenStandSideBySideEachATallFigureOfItsOwn) {
 }
 
 TEST_F(RobotRender, AWalkCycleSwingsTheLegsInTurnAndTheArmsAgainstThem) {
-    Begin(MatrixLookAtLH({0, 1.6f, -16}, {0, 1.0f, 0}, {0, 1, 0}), 0.42f);
+    Begin(MatrixLookAtLH({0, 1.6f, -19}, {0, 1.0f, 0}, {0, 1, 0}), 0.42f);
     LoadedModel r;
     ASSERT_TRUE(r.Load(kRobotFolders[0]));
     r.HideUnused(kRobotFolders[0]);
@@ -230,15 +230,15 @@ TEST_F(RobotRender, AWalkCycleSwingsTheLegsInTurnAndTheArmsAgainstThem) {
     for (int f = 0; f < frames; ++f) {
         const float frame = float(keys - 1) * float(f) / float(frames);
         // Seen from the robot's right side (its gun side), walking to the right of the picture, frames in a row.
-        r.Pose(1, frame, MatrixRotationY(ToRadians(-90)) * MatrixTranslation((3.5f - float(f)) * 1.9f, 0, 0));
+        r.Pose(1, frame, MatrixRotationY(ToRadians(90)) * MatrixTranslation((float(f) - 3.5f) * 1.9f, 0, 0));
         r.model.Draw();
         const Vec3 right = RowVec3(r.model.FindNode("FootR.x")->world, 3),
                    left = RowVec3(r.model.FindNode("FootL.x")->world, 3);
         const Vec3 handL = RowVec3(r.model.FindNode("HandL.x")->world, 3);
         const Vec3 hip = RowVec3(r.model.FindNode("Body_d.x")->world, 3);
-        // Forward is -x after the turn.
-        stride[f] = left.x - right.x;
-        armSwing[f] = hip.x - handL.x;
+        // Forward is +x after the turn.
+        stride[f] = right.x - left.x;
+        armSwing[f] = handL.x - hip.x;
     }
     Save(End(), "robot_walk.png");
     // The right foot leads in the first half of the cycle and trails in the second, by a real stride.

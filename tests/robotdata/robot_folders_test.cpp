@@ -604,3 +604,95 @@ TEST(RobotFolders, ThePreviewModelLoadsEveryPartFromItsFolder) {
         model.Release();
     }
 }
+
+TEST(RobotFolders, BetweenThemTheFoldersUseEveryKeywordOfTheScripts) {
+    // So that every statement the compiler knows is met in real data.
+    std::set<std::string> used;
+    for (const std::string& folder : AllFolders()) {
+        const Folder& f = Load(folder);
+        for (const Statement& s : f.settings.statements)
+            used.insert(s.keyword);
+        f.EachEvent([&](int, const Statement& s) { used.insert(s.keyword); });
+    }
+    for (const char* keyword : {"AnimeLoop",
+                                "Move",
+                                "Force",
+                                "AttackPow",
+                                "AttackForce",
+                                "AttackDownF",
+                                "AttackDelay",
+                                "AttackFlag",
+                                "LockArmTarget2",
+                                "LockArm1Target",
+                                "LockArm2Target",
+                                "LockBodyDownTarget",
+                                "LockBodyUpTarget",
+                                "SwordEnable",
+                                "LaserReflect",
+                                "SwordCancel",
+                                "ShildGuard",
+                                "ShotTurnAng",
+                                "Sub_LRKey",
+                                "AddExGauge",
+                                "AddEnergy",
+                                "GoScriptIndex",
+                                "vF_Multi",
+                                "GvEnable",
+                                "BoostDashMode",
+                                "CamEffect",
+                                "Snd",
+                                "Voice",
+                                "GUNFILENAME",
+                                "SWORDFILENAME",
+                                "ATTACKARMSET",
+                                "ATTACK2",
+                                "ATTACK",
+                                "WEAPONPOINT",
+                                "ETCPOINT",
+                                "BATTERY_SETTING",
+                                "RunProc2",
+                                "RunProc",
+                                "WeaponAttack2",
+                                "WeaponAttack",
+                                "ChangeWeapon",
+                                "HP",
+                                "Name",
+                                "Generator",
+                                "Energy",
+                                "Score",
+                                "RestBody",
+                                "LockDist",
+                                "SubLockDist",
+                                "COLORSET",
+                                "BURNERSET",
+                                "BURNER2",
+                                "BURNER",
+                                "Shader",
+                                "AISetting",
+                                "AIWeaponSetting",
+                                "LoadXFile"})
+        EXPECT_EQ(used.count(keyword), 1u) << keyword;
+    EXPECT_EQ(used.size(), 57u);
+}
+
+TEST(RobotFolders, ChainedRecordsLeadToTheNextRecordOfTheirList) {
+    for (const char* folder : kRobotFolders) {
+        SCOPED_TRACE(folder);
+        const Folder& f = Load(folder);
+        int chains = 0;
+        for (int a = 0; a < 200; ++a) {
+            const auto& events = f.ani.animations[size_t(a)].events;
+            for (size_t j = 0; j < f.events[a].size(); ++j) {
+                for (const Statement& s : f.events[a][j].statements) {
+                    if (s.keyword != "GoScriptIndex")
+                        continue;
+                    ++chains;
+                    EXPECT_EQ(int(s.numbers[0]), int(j) + 1) << "animation " << a;
+                    EXPECT_LT(s.numbers[0], double(events.size())) << "within the list";
+                    EXPECT_EQ(events[j].time, 0) << "a chained record takes no time of its own";
+                }
+            }
+        }
+        EXPECT_GT(chains, 0);
+    }
+}

@@ -40,6 +40,7 @@ struct SubWeapon {
     int delay = 60;    // reload frames (the attack delay of its slot)
     int windup = 8;    // frames before the first shot
     std::string label; // the selection screen's weapon line (UTF-8)
+    int camEffect = 0; // the camera shot while it fires (1 right side, 2 left side, 3 orbit)
 };
 
 struct Melee {

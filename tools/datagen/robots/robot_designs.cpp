@@ -46,8 +46,9 @@ Shot Pod(int proc, int point, int cost, int power, int halfWidth, int speed, int
     return s;
 }
 
-SubWeapon Sub(std::vector<Shot> shots, FirePose pose, int delay, const char* label, int windup = 8) {
+SubWeapon Sub(std::vector<Shot> shots, FirePose pose, int delay, const char* label, int windup = 8, int camEffect = 0) {
     SubWeapon w;
+    w.camEffect = camEffect;
     w.shots = std::move(shots);
     w.pose = pose;
     w.delay = delay;
@@ -638,7 +639,7 @@ std::vector<RobotDesign> Make() {
         d.armLabel = "キャノンライフル";
         d.armDelay = 50;
         d.subs = {
-            Sub({MakeShot(4, kWpLaunchR, 200, 15, 100, 0.3f, 0)}, FirePose::kKneel, 300, "スプリットミサイル", 14),
+            Sub({MakeShot(4, kWpLaunchR, 200, 15, 100, 0.3f, 0)}, FirePose::kKneel, 300, "スプリットミサイル", 14, 1),
             Sub({MakeShot(3, kWpLaunchR, 25, 40, 60, 0.2f, 0, 2, 5),
                  MakeShot(3, kWpLaunchL, 25, 40, 60, 0.2f, 0, 2, 5)},
                 FirePose::kShoulder, 120, "ミサイル"),
@@ -727,7 +728,7 @@ std::vector<RobotDesign> Make() {
         d.armLabel = "マナオーブ";
         d.armDelay = 40;
         d.subs = {
-            Sub({MakeShot(23, kWpWaist, 250, 40, 80, 0.2f, 2)}, FirePose::kRaise, 360, "魔法陣", 14),
+            Sub({MakeShot(23, kWpWaist, 250, 40, 80, 0.2f, 2)}, FirePose::kRaise, 360, "魔法陣", 14, 3),
             Sub({MakeShot(21, kWpMuzzle, 25, 30, 40, 0.1f, 2, 2, 5)}, FirePose::kArmOut, 90, "フェザー"),
             Sub({Effect(56), MakeShot(27, kWpWaist, 150, 80, 200, 0.5f, 0x10)}, FirePose::kRaise, 240, "ノヴァ", 10)};
         d.dashSubs = {1};

@@ -81,6 +81,11 @@ MotionBuilder& MotionBuilder::Until(int frame, const std::string& text) {
     return *this;
 }
 
+MotionBuilder& MotionBuilder::Chain(int frame, const std::string& text) {
+    chains_.push_back({frame, text});
+    return *this;
+}
+
 MotionBuilder& MotionBuilder::Every(int from, int frames) {
     for (int f = from; frames > 0 && f < Length(); f += frames)
         cuts_.push_back(f);
@@ -113,6 +118,8 @@ Clip MotionBuilder::Build() const {
         cuts.insert(t.frame);
     for (const Timed& t : until_)
         cuts.insert(t.frame);
+    for (const Timed& t : chains_)
+        cuts.insert(t.frame);
     for (int c : cuts_)
         cuts.insert(c);
     if (!keyStart.empty())
@@ -137,6 +144,12 @@ Clip MotionBuilder::Build() const {
             speed = frames_.size() > 1 && frames_[frames_.size() - 2] > 0 ? 1.0f / float(frames_[frames_.size() - 2])
                                                                           : 0.05f;
         rec.speed = speed;
+        for (const Timed& t : chains_) {
+            if (t.frame == start) {
+                const int next = int(clip.events.size()) + 1;
+                clip.events.push_back({0, speed, t.text + "GoScriptIndex=" + std::to_string(next) + "\r\n"});
+            }
+        }
         rec.text = always_;
         for (const Timed& t : from_) {
             if (start >= t.frame)

@@ -41,6 +41,9 @@ public:
     MotionBuilder& From(int frame, const std::string& text);
     // Statements in every record before the frame.
     MotionBuilder& Until(int frame, const std::string& text);
+    // A record of no time before the one starting at the frame, which leads on to it by its index (its sounds
+    // and procedures come first, then the record's own values).
+    MotionBuilder& Chain(int frame, const std::string& text);
     // Cut records every `frames` frames from the frame on (so a swapped event list takes effect soon).
     MotionBuilder& Every(int from, int frames);
 
@@ -55,7 +58,7 @@ private:
     Clip clip_;
     std::vector<int> frames_; // frames after each key
     std::string always_;
-    std::vector<Timed> once_, from_, until_;
+    std::vector<Timed> once_, from_, until_, chains_;
     std::vector<int> cuts_;
     int hold_ = 0;
 };

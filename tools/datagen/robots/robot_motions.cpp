@@ -20,6 +20,25 @@ std::string Burners(const BuiltRobot& body, bool upperOnly = false) {
     return s;
 }
 
+std::string UpperBurners(const BuiltRobot& body) {
+    std::string s;
+    for (size_t i = 0; i < body.burners.size(); ++i) {
+        if (body.burners[i].upper)
+            s += "BURNER(" + std::to_string(i) + ")\r\n";
+    }
+    return s;
+}
+
+// BURNER2 with UP lights a booster for the lower channel only (value 3).
+std::string LegBurnersForLowerChannel(const BuiltRobot& body) {
+    std::string s;
+    for (size_t i = 0; i < body.burners.size(); ++i) {
+        if (!body.burners[i].upper)
+            s += "BURNER2(" + std::to_string(i) + ",UP)\r\n";
+    }
+    return s;
+}
+
 std::string RunProc(int slot, int proc, int value, const char* layer) {
     return "RunProc(" + std::to_string(slot) + "," + std::to_string(proc) + "," + std::to_string(value) + "," + layer +
            ")\r\n";
@@ -139,7 +158,8 @@ private:
             MotionBuilder m("landing");
             m.Key(p_.Crouch(1.15f), 6).Key(p_.Crouch(0.7f), 8).Key(p_.Idle(0), 0);
             m.Always(ForceS(0, 0, 0) + Flt("ShotTurnAng", 4));
-            m.At(0, Snd(2, "DOWN") + (Has(56) ? Flourish(56) : std::string()));
+            // The impact is a record of its own that leads straight on into the landing.
+            m.Chain(0, Snd(2, "DOWN") + (Has(56) ? Flourish(56) : std::string()));
             Put(kLanding, m);
         }
         {
@@ -168,8 +188,9 @@ private:
             MotionBuilder m("boost dash");
             m.Key(p_.DashLean(0.4f), 6).Key(p_.DashLean(1), 30).Key(p_.DashLean(0.9f), 30).Key(p_.DashLean(1), 0);
             m.Hold(260);
-            m.Always(Burners(b_) + Int("GvEnable", 0) + Int("BoostDashMode", d_.boostDashMode) + Flt("ShotTurnAng", 0));
-            // Leg boosters through the second burner form on some robots: the lower channel lights them.
+            // Odd robots light their leg boosters through the second burner form (for the lower channel).
+            m.Always((d_.seed % 2 ? UpperBurners(b_) + LegBurnersForLowerChannel(b_) : Burners(b_)) +
+                     Int("GvEnable", 0) + Int("BoostDashMode", d_.boostDashMode) + Flt("ShotTurnAng", 0));
             m.At(0, MoveS(0, 0, d_.dashSpeed * 0.7f) + ForceS(0, kZeroIt, 0) + Snd(6, "DOWN"));
             m.From(1, ForceS(0, 0, 0));
             m.At(6, MoveS(0, 0, d_.dashSpeed) + Int("CamEffect", 0));
@@ -189,7 +210,7 @@ private:
                     .Key(p_.Falling(), 0);
                 m.Hold(6);
                 m.Always(Int("GvEnable", 1) + ForceS(0, 0, 0));
-                m.Until(10, Burners(b_, true));
+                m.Until(10, Burners(b_, true) + Flt("vF_Multi", 0.96f));
                 Put(motion, m);
             }
         }
@@ -249,7 +270,7 @@ private:
         {
             MotionBuilder m("recover");
             m.Key(p_.Crouch(0.6f), 10).Key(p_.Crouch(0.2f), 10).Key(p_.Idle(0), 0);
-            m.Always(Int("GvEnable", 1) + ForceS(0, 0, 0));
+            m.Always(Int("GvEnable", 1) + ForceS(0, 0, 0) + Int("AddEnergy", 3));
             Put(kRecover, m);
         }
         {
@@ -279,8 +300,8 @@ private:
         if (d_.guardRush) {
             MotionBuilder m("guard rush");
             m.Key(p_.GuardPose(1), 4).Key(p_.ShieldBash(), 20).Key(p_.GuardPose(1), 0);
-            m.Always(Int("ShildGuard", 1) + "ATTACK(" + std::to_string(d_.melee.power / 2) + ",120,0.6)\r\n" +
-                     Int("AttackFlag", 1) + Burners(b_, true));
+            m.Always(Int("ShildGuard", 1) + Int("AttackPow", d_.melee.power / 2) + Int("AttackDownF", 120) +
+                     Flt("AttackForce", 0.6f) + Int("AttackFlag", 1) + Burners(b_, true));
             const int area[10] = {kWpShield, 110, 0, 3, 20, 0, 0, 0, 0, 22};
             m.At(0, MoveS(0, 0, d_.stepSpeed) + Snd(6, "DOWN"));
             m.At(4, RunProc2(0, 57, area, "UP") + Voice("Attack", "UP"));
@@ -300,6 +321,9 @@ private:
             m.Key(p_.Aim(side, 0), 12).Key(p_.Aim(side, 0), 8).Key(p_.Idle(0), 0);
             m.Always(Flt("ShotTurnAng", 10));
             m.Until(30, aim);
+            // Heavy robots brace: the legs turn toward the target too.
+            if (d_.heavy >= 0.7f)
+                m.Until(30, Lock("LockBodyDownTarget", 15, 20));
             m.At(0, Delay(0, d_.armDelay));
             Fire(&m, s, 9, "UP");
             Put(kArmShotFront + side, m);
@@ -421,7 +445,10 @@ private:
                 .Key(p_.Fire(look, 0), 4)
                 .Key(p_.Fire(look, 1), std::max(8, fireLength + 4))
                 .Key(p_.Idle(0), 0);
-            m.Always(Flt("ShotTurnAng", 12) + Flt("Sub_LRKey", 1.5f));
+            m.Always(Flt("ShotTurnAng", 12) + Flt("Sub_LRKey", 1.5f) + Int("CamEffect", w.camEffect));
+            // Moves that fire nothing gather the special gauge while they last.
+            if (std::all_of(w.shots.begin(), w.shots.end(), [](const Shot& s) { return s.proc >= 53; }))
+                m.Always(Int("AddExGauge", 15));
             if (w.pose == FirePose::kArmOut || w.pose == FirePose::kThrow)
                 m.Until(windup + fireLength + 8,
                         w.pose == FirePose::kThrow ? Int("LockArmTarget2", 0) : Lock("LockArm1Target", 20, 100));

@@ -66,10 +66,10 @@ struct RobotDesign {
     unsigned seed = 1;
 
     // Proportions, in world units (a robot is about two units tall).
-    float hipY = 1.0f, thigh = 0.46f, shin = 0.48f, legGap = 0.16f, legThick = 0.17f;
+    float thigh = 0.46f, shin = 0.48f, legGap = 0.16f, legThick = 0.17f;
     float footLen = 0.34f, footW = 0.16f;
     float torsoW = 0.5f, torsoD = 0.32f, torsoH = 0.42f, waistH = 0.16f, waistW = 0.3f;
-    float shoulderW = 0.36f, upperArm = 0.34f, foreArm = 0.34f, armThick = 0.12f;
+    float upperArm = 0.34f, foreArm = 0.34f, armThick = 0.12f;
     float neck = 0.08f, headSize = 0.23f;
     float backSize = 1.0f;
 

@@ -107,7 +107,6 @@ std::vector<RobotDesign> Make() {
         d.gun = GunStyle::kLance;
         d.shield = ShieldStyle::kKite;
         d.torsoW = 0.54f;
-        d.shoulderW = 0.4f;
         d.headSize = 0.24f;
         d.heavy = 0.3f;
         d.main = {0.72f, 0.76f, 0.86f};

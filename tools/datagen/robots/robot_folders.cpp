@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace robots {
@@ -87,14 +88,24 @@ bool WriteFolder(const RobotDesign& d, const std::string& gameDir) {
     return ok;
 }
 
+// The folders are independent: a few workers write them side by side.
+constexpr unsigned kWorkers = 6;
+
 bool WriteRobots(const std::string& gameDir) {
-    // The folders are independent: written side by side.
-    std::vector<std::future<bool>> jobs;
-    for (const RobotDesign& d : RobotDesigns())
-        jobs.push_back(std::async(std::launch::async, [&d, &gameDir] { return WriteFolder(d, gameDir); }));
-    bool ok = true;
-    for (auto& j : jobs)
-        ok = j.get() && ok;
+    const std::vector<RobotDesign>& designs = RobotDesigns();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < designs.size(); i = next++) {
+                if (!WriteFolder(designs[i], gameDir))
+                    ok = false;
+            }
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
     return ok;
 }
 

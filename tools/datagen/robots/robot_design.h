@@ -93,6 +93,7 @@ struct RobotDesign {
     float aiDistance = 40;
 
     // Movement.
+    // The walk's wished speed; its cadence follows from it and the stride, and the speed is matched to both.
     float walkSpeed = 0.14f, stepSpeed = 0.5f, dashSpeed = 0.75f, flightLift = 0.02f;
     float heavy = 0;         // 0 light to 1 heavy: slower, lower stances
     bool hasDashEnds = true; // motions 24 and 26 (else the dash ends fall back to 8)

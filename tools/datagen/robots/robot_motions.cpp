@@ -1,12 +1,15 @@
 // The robot's animations and the event records that drive them.
 #include "tools/datagen/robots/robot_motions.h"
 
+#include "platform/math/vector.h"
 #include "tools/datagen/robots/robot_poses.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace robots {
+
+using plat::math::RowVec3;
 
 namespace {
 
@@ -112,14 +115,20 @@ private:
             Put(kStand, m);
         }
         {
-            // A running walk: four keys a cycle, a footfall at each contact.
-            const int q = StepFrames() / 2 + 2;
+            // A running walk: four keys a cycle, a footfall at each contact. The stance foot travels from the front
+            // to the back of the stride in half a cycle; the cadence is chosen so the body moves by as much, and
+            // the feet do not slide.
+            const int foot = b_.skeleton.Find("FootR.x");
+            const float stride = RowVec3(b_.skeleton.WorldMatrices(p_.WalkKey(0))[size_t(foot)], 3).z -
+                                 RowVec3(b_.skeleton.WorldMatrices(p_.WalkKey(2))[size_t(foot)], 3).z;
+            const int q = std::clamp(int(stride / (2 * d_.walkSpeed) + 0.5f), 4, 9);
+            walkSpeed_ = stride / float(2 * q);
             MotionBuilder m("walk");
             for (int k = 0; k < 4; ++k)
                 m.Key(p_.WalkKey(k), q);
             m.Loop(q);
             m.Always(Int("AnimeLoop", 1) + Flt("ShotTurnAng", 0));
-            m.At(0, MoveS(0, 0, d_.walkSpeed) + Snd(1, "DOWN"));
+            m.At(0, MoveS(0, 0, walkSpeed_) + Snd(1, "DOWN"));
             m.At(2 * q, Snd(1, "DOWN"));
             Put(kWalk, m);
         }
@@ -141,7 +150,7 @@ private:
             m.From(6, ForceS(0, d_.flightLift, 0));
             if (motion == kAirSteer) {
                 m.Always(Flt("ShotTurnAng", 3));
-                m.From(6, MoveS(0, 0, d_.walkSpeed * 1.4f));
+                m.From(6, MoveS(0, 0, walkSpeed_ * 1.4f));
             }
             m.Every(6, 5);
             if (Has(53) && motion == kJumpRise)
@@ -572,6 +581,7 @@ private:
     const BuiltRobot& b_;
     Poser p_;
     std::vector<Clip> clips_;
+    float walkSpeed_ = 0.1f; // the walk's speed, matched to its stride
 };
 
 } // namespace

@@ -12,9 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <pthread.h>
+#include <unistd.h>
 
 using namespace modeltest;
 using plat::math::Matrix;
@@ -254,6 +256,33 @@ TEST(ModelFile, LoadFileRefusesMissingAndForeignFilesAndKeepsTheModel) {
     EXPECT_EQ(model.root, root);
     EXPECT_EQ(model.BuildNodeArray(), kSampleNodes);
     model.Release();
+}
+
+// Robot folders name their parts by bare file names ("Body_d.x"): those are found beside the HOD file, while a
+// name with a folder is read as it stands (from the start directory, as the sample does).
+TEST(ModelFile, BareMeshNamesAreReadBesideTheFileThatNamesThem) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hod_folder_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file("data/humanoid/hips.x", dir / "part.x", fs::copy_options::overwrite_existing);
+    HodNodeDesc root = Node(0, "", {Node(1, "part.x"), Node(1, "data\\humanoid\\head.x")});
+    std::vector<uint8_t> hod;
+    AppendHodModel(&hod, root);
+    const std::string file = (dir / "model.hod").string();
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(hod.data(), 1, hod.size(), f);
+        std::fclose(f);
+    }
+    Model model;
+    ASSERT_EQ(model.LoadFile(file.c_str(), -1, kDataFileKey, nullptr), 1);
+    EXPECT_GT(model.FindNode("part.x")->mesh->faceCount, 0u) << "found beside the HOD file";
+    EXPECT_GT(model.FindNode("data\\humanoid\\head.x")->mesh->faceCount, 0u) << "read as it stands";
+    model.Release();
+    // Bytes without a file have no folder: the bare name is looked for where the process runs, and is missing.
+    ASSERT_EQ(ReadBytes(&model, hod), 1);
+    EXPECT_EQ(model.FindNode("part.x")->mesh->faceCount, 0u);
+    model.Release();
+    fs::remove_all(dir);
 }
 
 class MotionTest : public ::testing::Test {

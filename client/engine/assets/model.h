@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class FileHandle;
 class TextureManager;
@@ -93,8 +94,11 @@ public:
 
     // 1, or 0 when the file cannot be opened or is not a complete HOD file (the model is then unchanged).
     int32_t LoadFile(const char* fileName, int32_t textureShift, uint32_t key, TextureManager* manager);
+    // A mesh name without a folder names a file beside the HOD file (robot folders name their parts
+    // "Body_d.x"); names with a folder are used as they stand.
     int32_t ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, TextureManager* manager);
-    int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager);
+    int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
+                    const std::string& meshFolder = std::string());
     // Key k of animation a of every node from one motion record; 0 (nothing written) for a wrong magic, a
     // short record, or a key the nodes have not allocated.
     int32_t ReadHodMotion(FileHandle* file, int32_t animation, int32_t key);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Fields are copied from the file as they lie.
@@ -105,14 +106,28 @@ struct RecordReader {
     }
 };
 
-void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager) {
-    WalkTree(root, [=](ModelNode* node) {
+// The folder part of a file name ("" when it has none), '/' or '\\' separated.
+std::string FolderOf(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash);
+}
+
+std::string MeshPath(const char* name, const std::string& folder) {
+    if (folder.empty() || std::strpbrk(name, "/\\"))
+        return name;
+    return folder + "/" + name;
+}
+
+void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager,
+                    const std::string& folder) {
+    WalkTree(root, [&](ModelNode* node) {
         // Parts take their materials from the palette root, so only the palette loads pictures.
         const int32_t shift = node->partFlag > 0 ? -1 : textureShift;
         int32_t loaded = 0;
         if (node->meshName[0]) {
-            loaded = key ? node->mesh->LoadScrambledXScaled(node->meshName, shift, key, manager)
-                         : node->mesh->LoadX(node->meshName, shift, manager);
+            const std::string path = MeshPath(node->meshName, folder);
+            loaded = key ? node->mesh->LoadScrambledXScaled(path.c_str(), shift, key, manager)
+                         : node->mesh->LoadX(path.c_str(), shift, manager);
         }
         if (loaded)
             node->mesh->ComputeBounds();
@@ -150,10 +165,11 @@ int32_t Model::LoadFile(const char* fileName, int32_t textureShift, uint32_t key
 
 int32_t Model::ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, TextureManager* manager) {
     HodFileSource source(file);
-    return ReadHod(source, textureShift, key, manager);
+    return ReadHod(source, textureShift, key, manager, file ? FolderOf(file->Name()) : std::string());
 }
 
-int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager) {
+int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
+                       const std::string& meshFolder) {
     if (!ReadHodHeader(source))
         return Refuse("the file does not begin with HOD");
     ModelNode* newRoot = new ModelNode();
@@ -162,7 +178,7 @@ int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, Te
         newRoot->DeleteTree(true);
         return Refuse(reader.why);
     }
-    LoadTreeMeshes(newRoot, textureShift, key, manager);
+    LoadTreeMeshes(newRoot, textureShift, key, manager, meshFolder);
     // The old tree goes only now, and a tree that clones still use is left to them.
     ReleaseTree();
     FreeNodeArray();

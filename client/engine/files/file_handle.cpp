@@ -2,6 +2,7 @@
 #include "client/engine/files/file_handle.h"
 
 int32_t FileHandle::Open(std::string_view fileName) {
+    name.assign(fileName);
     return file.Open(fileName) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/os/file_io.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class FileHandle {
@@ -15,7 +16,10 @@ public:
     // The file's size in bytes, -1 when not open.
     int64_t GetSize() const { return file.Size(); }
     void Close() { file.Close(); }
+    // The name the file was opened by (readers find the files it names beside it).
+    const std::string& Name() const { return name; }
 
 private:
     plat::os::InputFile file;
+    std::string name;
 };

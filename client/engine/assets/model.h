@@ -119,6 +119,11 @@ public:
     void UpdatePose();
     void UpdatePoseSubtree(ModelNode* node, const plat::math::Matrix& parentWorld);
     void UpdateWorld();
+    // The children's world matrices from the node's present world matrix, which stays as it is.
+    void UpdateNodeWorld(ModelNode* node);
+    // Puts an animation on a track at once, with no fade and no events; the track becomes the current one.
+    void ReplaceTrack(int32_t animation, int32_t track, float speed, float weight, float frame, int32_t loop,
+                      int32_t active);
 
     void Draw();
     void DrawUntextured();

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -56,7 +57,7 @@ public:
 
 private:
     struct Keyword {
-        const char* text;
+        std::string_view text;
         Form form;
         int opening; // characters skipped after the keyword and its blanks
         void (ScriptCompiler::*handle)();
@@ -212,7 +213,7 @@ const ScriptCompiler::Keyword ScriptCompiler::kKeywords[] = {
 const ScriptCompiler::Keyword* ScriptCompiler::Match() const {
     static_assert(std::size(kKeywords) == 57);
     for (const Keyword& k : kKeywords) {
-        if (std::strncmp(r_.cursor, k.text, std::strlen(k.text)) == 0)
+        if (*r_.cursor == k.text[0] && std::strncmp(r_.cursor, k.text.data(), k.text.size()) == 0)
             return &k;
     }
     return nullptr;
@@ -244,7 +245,7 @@ void ScriptCompiler::Run() {
         } else if (c == '@') {
             Assign();
         } else if (const Keyword* k = Match()) {
-            Skip(int(std::strlen(k->text)));
+            Skip(int(k->text.size()));
             r_.SkipBlanks();
             Skip(k->opening);
             (this->*k->handle)();

@@ -38,6 +38,13 @@ public:
         at_ += size_t(n);
         return true;
     }
+    const uint8_t* Borrow(size_t n) override {
+        if (n > Left())
+            return nullptr;
+        const uint8_t* p = data_ + at_;
+        at_ += n;
+        return p;
+    }
     bool Int32(int32_t* v) { return Read(v, 4); }
     bool Skip(size_t n) {
         if (n > Left())
@@ -121,10 +128,11 @@ bool AnimationFileReader::Keys(int32_t a) {
     // The keys must all be in the file before any is allocated.
     if (n < 0 || uint64_t(n) * keyBytes > in_.Left())
         return false;
-    if (!model.AllocateAnimation(a, n))
+    const std::span<ModelNode* const> nodes(model.nodeArray.get(), size_t(model.nodeCount));
+    if (!model.AllocateAnimation(a, n, nodes))
         return false;
     for (int32_t j = 0; j < n; ++j) {
-        if (!in_.Read(model.root->Keys(a)[j].header, kModelKeyHeaderBytes) || !model.ReadHodMotion(in_, a, j))
+        if (!in_.Read(model.root->Keys(a)[j].header, kModelKeyHeaderBytes) || !model.ReadHodMotion(in_, a, j, nodes))
             return false;
     }
     return true;

@@ -22,6 +22,7 @@ constexpr size_t kHeaderSize = 16;
 // The smallest number of input bytes one element can take; a count beyond what the rest of the input could
 // hold is refused before anything is allocated.
 constexpr size_t kMinNumberBytes = 1;
+static_assert(sizeof(math::Vec2) == 8 && sizeof(math::Vec3) == 12, "number lists are read into them as floats");
 
 struct RawMesh {
     int frame = -1;
@@ -53,6 +54,8 @@ private:
     bool Expect(TokenKind kind, const char* what);
     bool ReadUint(uint32_t* v);
     bool ReadFloat(float* v);
+    bool ReadFloats(float* out, size_t n);
+    bool ReadUints(uint32_t* out, size_t n);
     bool ReadCount(uint32_t* n, size_t numbersEach, const char* what);
     bool ReadVec3(math::Vec3* v);
     bool OpenObject();
@@ -64,6 +67,7 @@ private:
     bool ParseMesh(int frame, int depth);
     bool ParseMeshFaces(RawMesh* mesh);
     bool ParseNormals(RawMesh* mesh);
+    size_t TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* mesh);
     bool ParseTexCoords(RawMesh* mesh);
     bool ParseMaterialList(RawMesh* mesh, int depth);
     bool ParseMaterial(Material* m, int depth);
@@ -93,22 +97,38 @@ bool Parser::Expect(TokenKind kind, const char* what) {
 }
 
 bool Parser::ReadUint(uint32_t* v) {
-    Token t = lex_.Next();
-    while (t.kind == TokenKind::kSeparator)
-        t = lex_.Next();
-    if (t.kind != TokenKind::kInteger || t.number < 0 || t.number > 4294967295.0)
+    Number n;
+    if (!lex_.NextNumber(&n) || n.isFloat || n.value < 0 || n.value > 4294967295.0)
         return Fail("expected a whole number");
-    *v = t.integer;
+    *v = n.integer;
     return true;
 }
 
 bool Parser::ReadFloat(float* v) {
-    Token t = lex_.Next();
-    while (t.kind == TokenKind::kSeparator)
-        t = lex_.Next();
-    if (t.kind != TokenKind::kFloat && t.kind != TokenKind::kInteger)
+    Number n;
+    if (!lex_.NextNumber(&n))
         return Fail("expected a number");
-    *v = static_cast<float>(t.number);
+    *v = static_cast<float>(n.value);
+    return true;
+}
+
+bool Parser::ReadFloats(float* out, size_t n) {
+    if (lex_.TakeFloats(out, n))
+        return true;
+    for (size_t i = 0; i < n; ++i) {
+        if (!ReadFloat(&out[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Parser::ReadUints(uint32_t* out, size_t n) {
+    if (lex_.TakeUints(out, n))
+        return true;
+    for (size_t i = 0; i < n; ++i) {
+        if (!ReadUint(&out[i]))
+            return false;
+    }
     return true;
 }
 
@@ -256,30 +276,70 @@ bool Parser::ParseMeshFaces(RawMesh* mesh) {
     if (!ReadCount(&count, 3, "vertex"))
         return false;
     mesh->positions.resize(count);
-    for (math::Vec3& p : mesh->positions) {
-        if (!ReadVec3(&p))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->positions.data()), size_t(count) * 3))
+        return false;
     if (!ReadCount(&count, 4, "face"))
         return false;
     mesh->faceSizes.resize(count);
-    for (uint32_t& size : mesh->faceSizes) {
+    mesh->faceIndices.reserve(size_t(count) * 3);
+    for (uint32_t f = 0; f < count;) {
+        const size_t taken = TakeFaces(f, uint32_t(mesh->positions.size()), false, mesh);
+        if (taken > 0) {
+            f += uint32_t(taken);
+            continue;
+        }
+        // One face by the general path, which also says what is wrong with it.
+        uint32_t& size = mesh->faceSizes[f++];
         if (!ReadCount(&size, 1, "face corner"))
             return false;
         if (size < 3)
             return Fail("a face with fewer than three corners");
-        for (uint32_t k = 0; k < size; ++k) {
-            uint32_t index = 0;
-            if (!ReadUint(&index))
-                return false;
-            if (index >= mesh->positions.size())
-                return Fail("face index " + std::to_string(index) + " outside the vertex array");
-            mesh->faceIndices.push_back(index);
-        }
-        if (mesh->faceIndices.size() > kMaxElements)
+        const size_t first = mesh->faceIndices.size();
+        if (first + size > kMaxElements)
             return Fail("too many face corners");
+        mesh->faceIndices.resize(first + size);
+        if (!ReadUints(mesh->faceIndices.data() + first, size))
+            return false;
+        for (size_t k = first; k < mesh->faceIndices.size(); ++k) {
+            if (mesh->faceIndices[k] >= mesh->positions.size())
+                return Fail("face index " + std::to_string(mesh->faceIndices[k]) + " outside the vertex array");
+        }
     }
     return true;
+}
+
+// Faces from face `from` on, straight from a binary list while each one lies whole in it and is sound: its
+// corner count (at least three, or for normal faces the count of the same face of the mesh) and corners below
+// `limit`. Returns the faces taken; the first one it stops at is left for the general path to read or report.
+size_t Parser::TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* mesh) {
+    const uint8_t* list = nullptr;
+    const size_t left = lex_.PeekUints(&list);
+    std::vector<uint32_t>& corners = normals ? mesh->normalIndices : mesh->faceIndices;
+    auto word = [list](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, list + 4 * i, 4);
+        return v;
+    };
+    size_t used = 0, faces = 0;
+    for (size_t f = from; f < mesh->faceSizes.size() && used < left; ++f, ++faces) {
+        const uint32_t size = word(used);
+        if (size > left - used - 1 || corners.size() + size > kMaxElements)
+            break;
+        if (normals ? size != mesh->faceSizes[f] : size < 3)
+            break;
+        bool inside = true;
+        for (uint32_t k = 0; k < size && inside; ++k)
+            inside = word(used + 1 + k) < limit;
+        if (!inside)
+            break;
+        if (!normals)
+            mesh->faceSizes[f] = size;
+        for (uint32_t k = 0; k < size; ++k)
+            corners.push_back(word(used + 1 + k));
+        used += 1 + size;
+    }
+    lex_.SkipUints(used);
+    return faces;
 }
 
 bool Parser::ParseNormals(RawMesh* mesh) {
@@ -287,27 +347,30 @@ bool Parser::ParseNormals(RawMesh* mesh) {
     if (!ReadCount(&count, 3, "normal"))
         return false;
     mesh->normals.resize(count);
-    for (math::Vec3& n : mesh->normals) {
-        if (!ReadVec3(&n))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->normals.data()), size_t(count) * 3))
+        return false;
     if (!ReadCount(&count, 4, "normal face"))
         return false;
     if (count != mesh->faceSizes.size())
         return Fail("normal faces do not match the mesh's faces");
-    for (uint32_t f = 0; f < count; ++f) {
+    for (uint32_t f = 0; f < count;) {
+        const size_t taken = TakeFaces(f, uint32_t(mesh->normals.size()), true, mesh);
+        if (taken > 0) {
+            f += uint32_t(taken);
+            continue;
+        }
         uint32_t size = 0;
         if (!ReadUint(&size))
             return false;
-        if (size != mesh->faceSizes[f])
+        if (size != mesh->faceSizes[f++])
             return Fail("a normal face has a different corner count than its face");
-        for (uint32_t k = 0; k < size; ++k) {
-            uint32_t index = 0;
-            if (!ReadUint(&index))
-                return false;
-            if (index >= mesh->normals.size())
-                return Fail("normal index " + std::to_string(index) + " outside the normal array");
-            mesh->normalIndices.push_back(index);
+        const size_t first = mesh->normalIndices.size();
+        mesh->normalIndices.resize(first + size);
+        if (!ReadUints(mesh->normalIndices.data() + first, size))
+            return false;
+        for (size_t k = first; k < mesh->normalIndices.size(); ++k) {
+            if (mesh->normalIndices[k] >= mesh->normals.size())
+                return Fail("normal index " + std::to_string(mesh->normalIndices[k]) + " outside the normal array");
         }
     }
     return true;
@@ -320,10 +383,8 @@ bool Parser::ParseTexCoords(RawMesh* mesh) {
     if (count != mesh->positions.size())
         return Fail("texture coordinate count differs from the vertex count");
     mesh->texCoords.resize(count);
-    for (math::Vec2& uv : mesh->texCoords) {
-        if (!ReadFloat(&uv.x) || !ReadFloat(&uv.y))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->texCoords.data()), size_t(count) * 2))
+        return false;
     return true;
 }
 
@@ -368,9 +429,9 @@ bool Parser::ParseMaterialList(RawMesh* mesh, int depth) {
     if (indexCount > mesh->faceSizes.size())
         return Fail("more material indices than faces");
     mesh->faceMaterials.resize(indexCount);
-    for (uint32_t& index : mesh->faceMaterials) {
-        if (!ReadUint(&index))
-            return false;
+    if (!ReadUints(mesh->faceMaterials.data(), indexCount))
+        return false;
+    for (uint32_t index : mesh->faceMaterials) {
         if (index >= materialCount)
             return Fail("material index " + std::to_string(index) + " outside the material list");
     }
@@ -468,6 +529,14 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
         white.diffuse = {1, 1, 1, 1};
         out->materials.push_back(white);
     }
+    size_t triangles = 0;
+    for (uint32_t size : raw.faceSizes)
+        triangles += size - 2;
+    size_t at = out->attributes.size();
+    out->indices.resize(out->indices.size() + triangles * 3);
+    out->attributes.resize(at + triangles);
+    uint32_t* index3 = out->indices.data() + 3 * at;
+    out->vertices.reserve(out->vertices.size() + raw.positions.size());
     for (size_t i = 0; i < raw.positions.size(); ++i) {
         Vertex v;
         v.position = math::TransformCoord(raw.positions[i], place);
@@ -476,6 +545,10 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
         out->vertices.push_back(v);
     }
     const bool withNormals = !raw.normalIndices.empty();
+    // Each normal placed once, however many corners use it.
+    std::vector<math::Vec3> placed(withNormals ? raw.normals.size() : 0);
+    for (size_t n = 0; n < placed.size(); ++n)
+        placed[n] = math::Normalize(math::TransformNormal(raw.normals[n], place));
     std::vector<int64_t> normalOf(raw.positions.size(), -1);
     std::unordered_map<uint64_t, uint32_t> splits;
     std::vector<uint32_t> corners;
@@ -487,7 +560,7 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
             uint32_t index = baseVertex + p;
             if (withNormals) {
                 const uint32_t n = raw.normalIndices[cursor];
-                const math::Vec3 normal = math::Normalize(math::TransformNormal(raw.normals[n], place));
+                const math::Vec3& normal = placed[n];
                 if (normalOf[p] < 0) {
                     normalOf[p] = n;
                     out->vertices[index].normal = normal;
@@ -511,9 +584,11 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
         uint32_t material = 0;
         if (!raw.faceMaterials.empty() && !raw.materials.empty())
             material = raw.faceMaterials[f < raw.faceMaterials.size() ? f : raw.faceMaterials.size() - 1];
-        for (size_t k = 1; k + 1 < corners.size(); ++k) {
-            out->indices.insert(out->indices.end(), {corners[0], corners[k], corners[k + 1]});
-            out->attributes.push_back(baseMaterial + material);
+        for (size_t k = 1; k + 1 < corners.size(); ++k, ++at) {
+            *index3++ = corners[0];
+            *index3++ = corners[k];
+            *index3++ = corners[k + 1];
+            out->attributes[at] = baseMaterial + material;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ struct BinaryWriter {
     int floatBytes = 4;
     std::vector<double> run;
     bool runIsFloat = false;
+    size_t maxRun = SIZE_MAX; // numbers a list holds at most; longer runs are split into several lists
 
     void U16(uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
     void U32(uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
@@ -166,7 +168,7 @@ struct BinaryWriter {
         run.clear();
     }
     void Number(double d, bool isFloat) {
-        if (!run.empty() && isFloat != runIsFloat)
+        if (!run.empty() && (isFloat != runIsFloat || run.size() == maxRun))
             Flush();
         runIsFloat = isFloat;
         run.push_back(d);
@@ -183,9 +185,10 @@ struct BinaryWriter {
     }
 };
 
-std::vector<uint8_t> TextToBinary(const std::string& text, int floatBytes) {
+std::vector<uint8_t> TextToBinary(const std::string& text, int floatBytes, size_t maxRun = SIZE_MAX) {
     BinaryWriter w;
     w.floatBytes = floatBytes;
+    w.maxRun = maxRun;
     const std::string header = std::string("xof 0303bin ") + (floatBytes == 8 ? "0064" : "0032");
     w.out.assign(header.begin(), header.end());
     size_t i = text.find('\n') + 1;
@@ -367,11 +370,15 @@ TEST(XFile, TextSampleGivesTheExactMeshModel) {
 TEST(XFile, BinaryTwinsReadToTheSameMesh) {
     const MeshData text = ReadOk(kSampleText);
     for (int floatBytes : {4, 8}) {
-        const std::vector<uint8_t> bin = TextToBinary(kSampleText, floatBytes);
-        MeshData binary;
-        std::string error;
-        ASSERT_TRUE(ReadXMemory(bin.data(), bin.size(), &binary, &error)) << error;
-        ExpectSameMesh(text, binary);
+        // Numbers in one list each, or lists that end inside a vertex or a face, read the same.
+        for (size_t maxRun : {SIZE_MAX, size_t(1), size_t(2), size_t(5)}) {
+            SCOPED_TRACE(testing::Message() << floatBytes << "-byte floats, lists of at most " << maxRun);
+            const std::vector<uint8_t> bin = TextToBinary(kSampleText, floatBytes, maxRun);
+            MeshData binary;
+            std::string error;
+            ASSERT_TRUE(ReadXMemory(bin.data(), bin.size(), &binary, &error)) << error;
+            ExpectSameMesh(text, binary);
+        }
     }
 }
 

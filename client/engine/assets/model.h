@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 class FileHandle;
 class TextureManager;
@@ -62,12 +64,15 @@ public:
     virtual ~HodSource() = default;
     // True only when all n bytes were read.
     virtual bool Read(void* out, int32_t n) = 0;
+    // Sources in memory lend their next n bytes in place and step past them; null (nothing taken) otherwise.
+    virtual const uint8_t* Borrow(size_t) { return nullptr; }
 };
 
 class HodMemorySource : public HodSource {
 public:
     HodMemorySource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     bool Read(void* out, int32_t n) override;
+    const uint8_t* Borrow(size_t n) override;
 
 private:
     const uint8_t* data_;
@@ -110,6 +115,10 @@ public:
     // short record, or a key the nodes have not allocated.
     int32_t ReadHodMotion(FileHandle* file, int32_t animation, int32_t key);
     int32_t ReadHodMotion(HodSource& source, int32_t animation, int32_t key);
+    // The same two over the model's nodes in tree order as the caller keeps them (the node array), for readers
+    // of many records that would otherwise walk the tree for each one.
+    int32_t ReadHodMotion(HodSource& source, int32_t animation, int32_t key, std::span<ModelNode* const> nodes);
+    int32_t AllocateAnimation(int32_t animation, int32_t keyCount, std::span<ModelNode* const> nodes);
     // 1, or 0 for an animation outside 0-199, a negative count, or keys that cannot be allocated (the animation
     // is then left without keys on every node). A reader of a motion file checks first that the file holds the
     // records of that many keys.
@@ -163,6 +172,8 @@ public:
 private:
     void ReleaseTree();
     void FreeNodeArray();
+    // The nodes in tree order into scratchNodes_.
+    void CollectNodes();
     void CopyNodeTree(const ModelNode* from, ModelNode* to, int32_t depth) const;
     void CollectPose();
     void NormaliseTrackWeights();
@@ -174,4 +185,8 @@ private:
                   float duration);
     enum class DrawKind { kTextured, kUntextured, kProgressive, kEffect };
     void DrawTree(ModelNode* node, DrawKind kind);
+
+    // Kept between the many motion records of a load, so that each one allocates nothing.
+    std::vector<ModelNode*> scratchNodes_;
+    std::vector<uint8_t> scratchRecord_;
 };

@@ -134,14 +134,25 @@ void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, Texture
     });
 }
 
-void CollectNodes(ModelNode* root, std::vector<ModelNode*>* out) {
-    WalkTree(root, [out](ModelNode* node) {
-        out->push_back(node);
+} // namespace
+
+const uint8_t* HodMemorySource::Borrow(size_t n) {
+    if (n > size_ - at_)
+        return nullptr;
+    const uint8_t* p = data_ + at_;
+    at_ += n;
+    return p;
+}
+
+void Model::CollectNodes() {
+    scratchNodes_.clear();
+    if (!root)
+        return;
+    WalkTree(root, [this](ModelNode* node) {
+        scratchNodes_.push_back(node);
         return TreeWalk::kInto;
     });
 }
-
-} // namespace
 
 bool HodMemorySource::Read(void* out, int32_t n) {
     if (n < 0 || size_t(n) > size_ - at_)
@@ -198,20 +209,28 @@ int32_t Model::ReadHodMotion(FileHandle* file, int32_t animation, int32_t key) {
 }
 
 int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) {
+    CollectNodes();
+    return ReadHodMotion(source, animation, key, scratchNodes_);
+}
+
+int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key, std::span<ModelNode* const> nodes) {
     if (!ReadHodHeader(source))
         return Refuse("a motion record does not begin with HOD");
-    if (!root)
+    if (!root || nodes.empty())
         return Refuse("a motion record for a model without nodes");
-    std::vector<ModelNode*> nodes;
-    CollectNodes(root, &nodes);
     // The whole record is read before anything is written, so a short one changes nothing.
-    std::vector<uint8_t> entries(nodes.size() * kHodNodeRecordBytes);
-    // In as few reads as the 32-bit read size allows: the file is not buffered.
-    constexpr size_t kMostPerRead = size_t(1) << 30;
-    for (size_t at = 0; at < entries.size(); at += kMostPerRead) {
-        const size_t n = std::min(entries.size() - at, kMostPerRead);
-        if (!source.Read(entries.data() + at, int32_t(n)))
-            return Refuse("the file ends inside a motion record");
+    const size_t bytes = nodes.size() * kHodNodeRecordBytes;
+    const uint8_t* entries = source.Borrow(bytes);
+    if (!entries) {
+        scratchRecord_.resize(bytes);
+        // In as few reads as the 32-bit read size allows: the file is not buffered.
+        constexpr size_t kMostPerRead = size_t(1) << 30;
+        for (size_t at = 0; at < bytes; at += kMostPerRead) {
+            const size_t n = std::min(bytes - at, kMostPerRead);
+            if (!source.Read(scratchRecord_.data() + at, int32_t(n)))
+                return Refuse("the file ends inside a motion record");
+        }
+        entries = scratchRecord_.data();
     }
     for (const ModelNode* node : nodes) {
         if (key < 0 || key >= node->KeyCount(animation))
@@ -219,7 +238,7 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
         ModelKey& k = nodes[i]->Keys(animation)[key];
-        k.matrix = ReadMatrix(entries.data() + i * kHodNodeRecordBytes + kMatrixOffset);
+        k.matrix = ReadMatrix(entries + i * kHodNodeRecordBytes + kMatrixOffset);
         k.rotation = plat::math::QuaternionRotationMatrix(k.matrix);
         k.position = {k.matrix.m[3][0], k.matrix.m[3][1], k.matrix.m[3][2]};
     }
@@ -227,10 +246,13 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
 }
 
 int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount) {
+    CollectNodes();
+    return AllocateAnimation(animation, keyCount, scratchNodes_);
+}
+
+int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount, std::span<ModelNode* const> nodes) {
     if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || !root)
         return 0;
-    std::vector<ModelNode*> nodes;
-    CollectNodes(root, &nodes);
     for (ModelNode* node : nodes) {
         if (!node->AllocateKeys(animation, keyCount)) {
             // All nodes or none: posing reads every node's keys by the root's count.

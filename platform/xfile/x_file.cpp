@@ -320,10 +320,11 @@ size_t Parser::TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* m
         std::memcpy(&v, list + 4 * i, 4);
         return v;
     };
-    size_t used = 0, faces = 0;
+    // First how many faces are whole and sound, then their corners in one piece each.
+    size_t used = 0, faces = 0, total = 0;
     for (size_t f = from; f < mesh->faceSizes.size() && used < left; ++f, ++faces) {
         const uint32_t size = word(used);
-        if (size > left - used - 1 || corners.size() + size > kMaxElements)
+        if (size > left - used - 1 || corners.size() + total + size > kMaxElements)
             break;
         if (normals ? size != mesh->faceSizes[f] : size < 3)
             break;
@@ -332,11 +333,19 @@ size_t Parser::TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* m
             inside = word(used + 1 + k) < limit;
         if (!inside)
             break;
+        total += size;
+        used += 1 + size;
+    }
+    const size_t first = corners.size();
+    corners.resize(first + total);
+    uint32_t* out = corners.data() + first;
+    for (size_t f = from, at = 0; f < from + faces; ++f) {
+        const uint32_t size = word(at);
         if (!normals)
             mesh->faceSizes[f] = size;
-        for (uint32_t k = 0; k < size; ++k)
-            corners.push_back(word(used + 1 + k));
-        used += 1 + size;
+        std::memcpy(out, list + 4 * (at + 1), size_t(size) * 4);
+        out += size;
+        at += 1 + size;
     }
     lex_.SkipUints(used);
     return faces;
@@ -537,18 +546,22 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
     out->attributes.resize(at + triangles);
     uint32_t* index3 = out->indices.data() + 3 * at;
     out->vertices.reserve(out->vertices.size() + raw.positions.size());
-    for (size_t i = 0; i < raw.positions.size(); ++i) {
-        Vertex v;
-        v.position = math::TransformCoord(raw.positions[i], place);
+    // Meshes usually sit in frames that do not move them.
+    const math::Matrix identity;
+    const bool placedAsIs = std::memcmp(&place, &identity, sizeof place) == 0;
+    const size_t first = out->vertices.size();
+    out->vertices.resize(first + raw.positions.size());
+    Vertex* vertex = out->vertices.data() + first;
+    for (size_t i = 0; i < raw.positions.size(); ++i, ++vertex) {
+        vertex->position = placedAsIs ? raw.positions[i] : math::TransformCoord(raw.positions[i], place);
         if (!raw.texCoords.empty())
-            v.texCoord = raw.texCoords[i];
-        out->vertices.push_back(v);
+            vertex->texCoord = raw.texCoords[i];
     }
     const bool withNormals = !raw.normalIndices.empty();
     // Each normal placed once, however many corners use it.
     std::vector<math::Vec3> placed(withNormals ? raw.normals.size() : 0);
     for (size_t n = 0; n < placed.size(); ++n)
-        placed[n] = math::Normalize(math::TransformNormal(raw.normals[n], place));
+        placed[n] = math::Normalize(placedAsIs ? raw.normals[n] : math::TransformNormal(raw.normals[n], place));
     std::vector<int64_t> normalOf(raw.positions.size(), -1);
     std::unordered_map<uint64_t, uint32_t> splits;
     std::vector<uint32_t> corners;

@@ -2,6 +2,7 @@
 #include "platform/xfile/x_lexer.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,7 +78,65 @@ Token Lexer::Next() {
     return binary_ ? ReadBinary() : ReadText();
 }
 
+// Blanks, comments and separators before the next token of a text file.
+void Lexer::SkipTextBetweenNumbers() {
+    for (;;) {
+        while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\r' ||
+                                data_[pos_] == '\n' || data_[pos_] == 0 || data_[pos_] == ',' || data_[pos_] == ';'))
+            ++pos_;
+        if (pos_ >= size_)
+            return;
+        const bool slashComment = data_[pos_] == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/';
+        if (data_[pos_] != '#' && !slashComment)
+            return;
+        while (pos_ < size_ && data_[pos_] != '\n')
+            ++pos_;
+    }
+}
+
+// A text number converted in place. Anything out of the ordinary (a '+' sign, a value out of range, a malformed
+// number) is left to the token reader, which converts or reports it.
+bool Lexer::TakeTextNumber(Number* out) {
+    SkipTextBetweenNumbers();
+    if (pos_ >= size_)
+        return false;
+    const uint8_t c = data_[pos_];
+    const bool digitNext = pos_ + 1 < size_ && data_[pos_ + 1] >= '0' && data_[pos_ + 1] <= '9';
+    if (!IsNumberStart(c) || c == '+' || (c == '.' && !digitNext))
+        return false;
+    size_t end = pos_;
+    bool isFloat = false;
+    while (end < size_ && IsNumberChar(data_[end])) {
+        isFloat = isFloat || data_[end] == '.' || data_[end] == 'e' || data_[end] == 'E';
+        ++end;
+    }
+    const char* first = reinterpret_cast<const char*>(data_ + pos_);
+    const char* last = reinterpret_cast<const char*>(data_ + end);
+    if (last - first > 64)
+        return false;
+    if (isFloat) {
+        double d = 0;
+        const std::from_chars_result r = std::from_chars(first, last, d, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != last)
+            return false;
+        out->value = d;
+        out->isFloat = true;
+    } else {
+        long long v = 0;
+        const std::from_chars_result r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last)
+            return false;
+        out->value = static_cast<double>(v);
+        out->integer = static_cast<uint32_t>(v);
+        out->isFloat = false;
+    }
+    pos_ = end;
+    return true;
+}
+
 bool Lexer::NextNumber(Number* out) {
+    if (!peeked_ && error_.empty() && !binary_ && TakeTextNumber(out))
+        return true;
     for (;;) {
         if (!peeked_ && error_.empty() && binary_ && listLeft_ > 0) {
             // The common case of a binary file: straight from the list.

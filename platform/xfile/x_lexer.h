@@ -70,6 +70,8 @@ private:
     bool ReadU16(uint16_t* v);
     bool ReadU32(uint32_t* v);
     bool OpenNextList();
+    void SkipTextBetweenNumbers();
+    bool TakeTextNumber(Number* out);
 
     const uint8_t* data_;
     size_t size_;

@@ -57,6 +57,8 @@ struct RobotType {
     // The model, its 200 animations and their compiled event lists; 1. A file that ends early keeps what was
     // read; a count that the rest of the file cannot hold ends the reading there.
     int32_t LoadAnimationFile(const char* fileName);
+    // The same over the file's bytes in memory; the name is only for the log.
+    int32_t LoadAnimationBytes(const uint8_t* data, size_t size, const char* fileName);
     // One text through the type's reader: settings with animation = eventIndex = -1, else record eventIndex of
     // the animation's event list. Problems are shown as message boxes; always 1.
     int32_t CompileScript(const char* text, int32_t animation, int32_t eventIndex);

@@ -186,7 +186,11 @@ int32_t RobotType::LoadAnimationFile(const char* fileName) {
     FileBuffer file;
     if (!fileName || !file.Load(fileName))
         return 1;
-    AnimationBytes in(file.data.get(), size_t(file.size));
+    return LoadAnimationBytes(file.data.get(), size_t(file.size), fileName);
+}
+
+int32_t RobotType::LoadAnimationBytes(const uint8_t* data, size_t size, const char* fileName) {
+    AnimationBytes in(data, size);
     if (!in.Skip(kTagBytes + kTextBytes))
         return 1;
     HodReadOptions options;

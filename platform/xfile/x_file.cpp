@@ -320,33 +320,30 @@ size_t Parser::TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* m
         std::memcpy(&v, list + 4 * i, 4);
         return v;
     };
-    // First how many faces are whole and sound, then their corners in one piece each.
+    // Room for every number left in the list, which is more than its faces' corners; cut back afterwards.
+    const size_t first = corners.size();
+    corners.resize(first + left);
+    uint32_t* out = corners.data() + first;
     size_t used = 0, faces = 0, total = 0;
     for (size_t f = from; f < mesh->faceSizes.size() && used < left; ++f, ++faces) {
         const uint32_t size = word(used);
-        if (size > left - used - 1 || corners.size() + total + size > kMaxElements)
+        if (size > left - used - 1 || first + total + size > kMaxElements)
             break;
         if (normals ? size != mesh->faceSizes[f] : size < 3)
             break;
         bool inside = true;
-        for (uint32_t k = 0; k < size && inside; ++k)
-            inside = word(used + 1 + k) < limit;
+        for (uint32_t k = 0; k < size; ++k) {
+            out[total + k] = word(used + 1 + k);
+            inside = inside && out[total + k] < limit;
+        }
         if (!inside)
             break;
+        if (!normals)
+            mesh->faceSizes[f] = size;
         total += size;
         used += 1 + size;
     }
-    const size_t first = corners.size();
     corners.resize(first + total);
-    uint32_t* out = corners.data() + first;
-    for (size_t f = from, at = 0; f < from + faces; ++f) {
-        const uint32_t size = word(at);
-        if (!normals)
-            mesh->faceSizes[f] = size;
-        std::memcpy(out, list + 4 * (at + 1), size_t(size) * 4);
-        out += size;
-        at += 1 + size;
-    }
     lex_.SkipUints(used);
     return faces;
 }

@@ -18,10 +18,10 @@ struct Folder {
     std::string text = dir / "text";
     bool ok = false;
     Folder() {
-        testsupport::RobotFolderSpec spec;
-        ok = testsupport::WriteRobotFolder(binary, spec);
-        spec.binaryMeshes = false;
-        ok = testsupport::WriteRobotFolder(text, spec) && ok;
+        testsupport::RobotFolderOptions options;
+        ok = testsupport::WriteRobotFolder(binary, options);
+        options.binaryMeshes = false;
+        ok = testsupport::WriteRobotFolder(text, options) && ok;
     }
 };
 

@@ -210,34 +210,34 @@ std::string RobotFolderSettingsScript() {
            "AISetting(2,35.5)\r\nAIWeaponSetting(0,5,60,40,100)\r\n";
 }
 
-bool WriteRobotFolder(const std::string& folder, const RobotFolderSpec& spec) {
+bool WriteRobotFolder(const std::string& folder, const RobotFolderOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string dir = folder + "/";
-    bool ok = WriteScrambled(dir + kParts[0].name, MeshBytes(Palette(), spec.binaryMeshes));
+    bool ok = WriteScrambled(dir + kParts[0].name, MeshBytes(Palette(), options.binaryMeshes));
     for (int part = 1; part < kPartCount; ++part) {
         const Part& p = kParts[part];
         const datagen::XMesh mesh =
-            Tube(p.radius, p.up ? 0 : -p.length, p.up ? p.length : 0, spec.segments, spec.rings);
-        ok = WriteScrambled(dir + p.name, MeshBytes(mesh, spec.binaryMeshes)) && ok;
+            Tube(p.radius, p.up ? 0 : -p.length, p.up ? p.length : 0, options.segments, options.rings);
+        ok = WriteScrambled(dir + p.name, MeshBytes(mesh, options.binaryMeshes)) && ok;
     }
     for (int m = 0; m < kPaletteEntries; ++m)
         ok = WriteScrambled(dir + "pal" + std::to_string(m) + ".png", Picture(m)) && ok;
-    ok = WriteScrambled(dir + "hit.x", MeshBytes(Tube(0.5f, 0, 1.9f, 12, 4), spec.binaryMeshes)) && ok;
-    ok = WriteScrambled(dir + "hitUp.x", MeshBytes(Tube(0.5f, 1.9f, 3.3f, 12, 4), spec.binaryMeshes)) && ok;
+    ok = WriteScrambled(dir + "hit.x", MeshBytes(Tube(0.5f, 0, 1.9f, 12, 4), options.binaryMeshes)) && ok;
+    ok = WriteScrambled(dir + "hitUp.x", MeshBytes(Tube(0.5f, 1.9f, 3.3f, 12, 4), options.binaryMeshes)) && ok;
     const std::string settings = RobotFolderSettingsScript();
     ok = WriteScrambled(dir + "Script.spt", std::vector<uint8_t>(settings.begin(), settings.end())) && ok;
 
     std::vector<datagen::AniAnimation> animations(datagen::kAniAnimations);
     // Keyed animations spread over the 200, as a robot's motions are.
-    for (int i = 0; i < spec.keyedAnimations && i < datagen::kAniAnimations; ++i) {
+    for (int i = 0; i < options.keyedAnimations && i < datagen::kAniAnimations; ++i) {
         const int a = (i * 7) % datagen::kAniAnimations;
         datagen::AniAnimation& anim = animations[size_t(a)];
         anim.name = "motion " + std::to_string(a);
-        for (int k = 0; k < spec.keysPerAnimation; ++k) {
+        for (int k = 0; k < options.keysPerAnimation; ++k) {
             datagen::AniKey key;
             key.header[0] = uint8_t(k);
-            key.poses = Poses(a, k, spec.keysPerAnimation);
+            key.poses = Poses(a, k, options.keysPerAnimation);
             anim.keys.push_back(key);
         }
         anim.events = Events(a);

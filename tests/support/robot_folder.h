@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct RobotFolderSpec {
+struct RobotFolderOptions {
     int keyedAnimations = 25;
     int keysPerAnimation = 12;
     // Around the part meshes: triangles = 2 x segments x (rings + 1).
@@ -23,7 +23,7 @@ const std::vector<std::string>& RobotFolderNodeNames();
 std::vector<std::string> RobotFolderFiles();
 
 // Writes the folder (made when missing); false when a file cannot be written.
-bool WriteRobotFolder(const std::string& folder, const RobotFolderSpec& spec = {});
+bool WriteRobotFolder(const std::string& folder, const RobotFolderOptions& options = {});
 
 // The settings script and the event texts the folder carries, in plain text (CR LF line ends).
 std::string RobotFolderSettingsScript();

@@ -6,6 +6,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/file_io.h"
 #include "platform/os/text.h"
+#include "platform/xfile/x_compressed.h"
 #include "platform/xfile/x_lexer.h"
 
 #include <cstring>
@@ -21,6 +22,7 @@ constexpr size_t kHeaderSize = 16;
 // The smallest number of input bytes one element can take; a count beyond what the rest of the input could
 // hold is refused before anything is allocated.
 constexpr size_t kMinNumberBytes = 1;
+static_assert(sizeof(math::Vec2) == 8 && sizeof(math::Vec3) == 12, "number lists are read into them as floats");
 
 struct RawMesh {
     int frame = -1;
@@ -52,6 +54,8 @@ private:
     bool Expect(TokenKind kind, const char* what);
     bool ReadUint(uint32_t* v);
     bool ReadFloat(float* v);
+    bool ReadFloats(float* out, size_t n);
+    bool ReadUints(uint32_t* out, size_t n);
     bool ReadCount(uint32_t* n, size_t numbersEach, const char* what);
     bool ReadVec3(math::Vec3* v);
     bool OpenObject();
@@ -63,6 +67,7 @@ private:
     bool ParseMesh(int frame, int depth);
     bool ParseMeshFaces(RawMesh* mesh);
     bool ParseNormals(RawMesh* mesh);
+    size_t TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* mesh);
     bool ParseTexCoords(RawMesh* mesh);
     bool ParseMaterialList(RawMesh* mesh, int depth);
     bool ParseMaterial(Material* m, int depth);
@@ -92,22 +97,38 @@ bool Parser::Expect(TokenKind kind, const char* what) {
 }
 
 bool Parser::ReadUint(uint32_t* v) {
-    Token t = lex_.Next();
-    while (t.kind == TokenKind::kSeparator)
-        t = lex_.Next();
-    if (t.kind != TokenKind::kInteger || t.number < 0 || t.number > 4294967295.0)
+    Number n;
+    if (!lex_.NextNumber(&n) || n.isFloat || n.value < 0 || n.value > 4294967295.0)
         return Fail("expected a whole number");
-    *v = t.integer;
+    *v = n.integer;
     return true;
 }
 
 bool Parser::ReadFloat(float* v) {
-    Token t = lex_.Next();
-    while (t.kind == TokenKind::kSeparator)
-        t = lex_.Next();
-    if (t.kind != TokenKind::kFloat && t.kind != TokenKind::kInteger)
+    Number n;
+    if (!lex_.NextNumber(&n))
         return Fail("expected a number");
-    *v = static_cast<float>(t.number);
+    *v = static_cast<float>(n.value);
+    return true;
+}
+
+bool Parser::ReadFloats(float* out, size_t n) {
+    if (lex_.TakeFloats(out, n))
+        return true;
+    for (size_t i = 0; i < n; ++i) {
+        if (!ReadFloat(&out[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Parser::ReadUints(uint32_t* out, size_t n) {
+    if (lex_.TakeUints(out, n))
+        return true;
+    for (size_t i = 0; i < n; ++i) {
+        if (!ReadUint(&out[i]))
+            return false;
+    }
     return true;
 }
 
@@ -255,30 +276,76 @@ bool Parser::ParseMeshFaces(RawMesh* mesh) {
     if (!ReadCount(&count, 3, "vertex"))
         return false;
     mesh->positions.resize(count);
-    for (math::Vec3& p : mesh->positions) {
-        if (!ReadVec3(&p))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->positions.data()), size_t(count) * 3))
+        return false;
     if (!ReadCount(&count, 4, "face"))
         return false;
     mesh->faceSizes.resize(count);
-    for (uint32_t& size : mesh->faceSizes) {
+    mesh->faceIndices.reserve(size_t(count) * 3);
+    for (uint32_t f = 0; f < count;) {
+        const size_t taken = TakeFaces(f, uint32_t(mesh->positions.size()), false, mesh);
+        if (taken > 0) {
+            f += uint32_t(taken);
+            continue;
+        }
+        // One face by the general path, which also says what is wrong with it.
+        uint32_t& size = mesh->faceSizes[f++];
         if (!ReadCount(&size, 1, "face corner"))
             return false;
         if (size < 3)
             return Fail("a face with fewer than three corners");
-        for (uint32_t k = 0; k < size; ++k) {
-            uint32_t index = 0;
-            if (!ReadUint(&index))
-                return false;
-            if (index >= mesh->positions.size())
-                return Fail("face index " + std::to_string(index) + " outside the vertex array");
-            mesh->faceIndices.push_back(index);
-        }
-        if (mesh->faceIndices.size() > kMaxElements)
+        const size_t first = mesh->faceIndices.size();
+        if (first + size > kMaxElements)
             return Fail("too many face corners");
+        mesh->faceIndices.resize(first + size);
+        if (!ReadUints(mesh->faceIndices.data() + first, size))
+            return false;
+        for (size_t k = first; k < mesh->faceIndices.size(); ++k) {
+            if (mesh->faceIndices[k] >= mesh->positions.size())
+                return Fail("face index " + std::to_string(mesh->faceIndices[k]) + " outside the vertex array");
+        }
     }
     return true;
+}
+
+// Faces from face `from` on, straight from a binary list while each one lies whole in it and is sound: its
+// corner count (at least three, or for normal faces the count of the same face of the mesh) and corners below
+// `limit`. Returns the faces taken; the first one it stops at is left for the general path to read or report.
+size_t Parser::TakeFaces(uint32_t from, uint32_t limit, bool normals, RawMesh* mesh) {
+    const uint8_t* list = nullptr;
+    const size_t left = lex_.PeekUints(&list);
+    std::vector<uint32_t>& corners = normals ? mesh->normalIndices : mesh->faceIndices;
+    auto word = [list](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, list + 4 * i, 4);
+        return v;
+    };
+    // Room for every number left in the list, which is more than its faces' corners; cut back afterwards.
+    const size_t first = corners.size();
+    corners.resize(first + left);
+    uint32_t* out = corners.data() + first;
+    size_t used = 0, faces = 0, total = 0;
+    for (size_t f = from; f < mesh->faceSizes.size() && used < left; ++f, ++faces) {
+        const uint32_t size = word(used);
+        if (size > left - used - 1 || first + total + size > kMaxElements)
+            break;
+        if (normals ? size != mesh->faceSizes[f] : size < 3)
+            break;
+        bool inside = true;
+        for (uint32_t k = 0; k < size; ++k) {
+            out[total + k] = word(used + 1 + k);
+            inside = inside && out[total + k] < limit;
+        }
+        if (!inside)
+            break;
+        if (!normals)
+            mesh->faceSizes[f] = size;
+        total += size;
+        used += 1 + size;
+    }
+    corners.resize(first + total);
+    lex_.SkipUints(used);
+    return faces;
 }
 
 bool Parser::ParseNormals(RawMesh* mesh) {
@@ -286,27 +353,30 @@ bool Parser::ParseNormals(RawMesh* mesh) {
     if (!ReadCount(&count, 3, "normal"))
         return false;
     mesh->normals.resize(count);
-    for (math::Vec3& n : mesh->normals) {
-        if (!ReadVec3(&n))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->normals.data()), size_t(count) * 3))
+        return false;
     if (!ReadCount(&count, 4, "normal face"))
         return false;
     if (count != mesh->faceSizes.size())
         return Fail("normal faces do not match the mesh's faces");
-    for (uint32_t f = 0; f < count; ++f) {
+    for (uint32_t f = 0; f < count;) {
+        const size_t taken = TakeFaces(f, uint32_t(mesh->normals.size()), true, mesh);
+        if (taken > 0) {
+            f += uint32_t(taken);
+            continue;
+        }
         uint32_t size = 0;
         if (!ReadUint(&size))
             return false;
-        if (size != mesh->faceSizes[f])
+        if (size != mesh->faceSizes[f++])
             return Fail("a normal face has a different corner count than its face");
-        for (uint32_t k = 0; k < size; ++k) {
-            uint32_t index = 0;
-            if (!ReadUint(&index))
-                return false;
-            if (index >= mesh->normals.size())
-                return Fail("normal index " + std::to_string(index) + " outside the normal array");
-            mesh->normalIndices.push_back(index);
+        const size_t first = mesh->normalIndices.size();
+        mesh->normalIndices.resize(first + size);
+        if (!ReadUints(mesh->normalIndices.data() + first, size))
+            return false;
+        for (size_t k = first; k < mesh->normalIndices.size(); ++k) {
+            if (mesh->normalIndices[k] >= mesh->normals.size())
+                return Fail("normal index " + std::to_string(mesh->normalIndices[k]) + " outside the normal array");
         }
     }
     return true;
@@ -319,10 +389,8 @@ bool Parser::ParseTexCoords(RawMesh* mesh) {
     if (count != mesh->positions.size())
         return Fail("texture coordinate count differs from the vertex count");
     mesh->texCoords.resize(count);
-    for (math::Vec2& uv : mesh->texCoords) {
-        if (!ReadFloat(&uv.x) || !ReadFloat(&uv.y))
-            return false;
-    }
+    if (!ReadFloats(reinterpret_cast<float*>(mesh->texCoords.data()), size_t(count) * 2))
+        return false;
     return true;
 }
 
@@ -367,9 +435,9 @@ bool Parser::ParseMaterialList(RawMesh* mesh, int depth) {
     if (indexCount > mesh->faceSizes.size())
         return Fail("more material indices than faces");
     mesh->faceMaterials.resize(indexCount);
-    for (uint32_t& index : mesh->faceMaterials) {
-        if (!ReadUint(&index))
-            return false;
+    if (!ReadUints(mesh->faceMaterials.data(), indexCount))
+        return false;
+    for (uint32_t index : mesh->faceMaterials) {
         if (index >= materialCount)
             return Fail("material index " + std::to_string(index) + " outside the material list");
     }
@@ -467,14 +535,30 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
         white.diffuse = {1, 1, 1, 1};
         out->materials.push_back(white);
     }
-    for (size_t i = 0; i < raw.positions.size(); ++i) {
-        Vertex v;
-        v.position = math::TransformCoord(raw.positions[i], place);
+    size_t triangles = 0;
+    for (uint32_t size : raw.faceSizes)
+        triangles += size - 2;
+    size_t at = out->attributes.size();
+    out->indices.resize(out->indices.size() + triangles * 3);
+    out->attributes.resize(at + triangles);
+    uint32_t* index3 = out->indices.data() + 3 * at;
+    out->vertices.reserve(out->vertices.size() + raw.positions.size());
+    // Meshes usually sit in frames that do not move them.
+    const math::Matrix identity;
+    const bool placedAsIs = std::memcmp(&place, &identity, sizeof place) == 0;
+    const size_t first = out->vertices.size();
+    out->vertices.resize(first + raw.positions.size());
+    Vertex* vertex = out->vertices.data() + first;
+    for (size_t i = 0; i < raw.positions.size(); ++i, ++vertex) {
+        vertex->position = placedAsIs ? raw.positions[i] : math::TransformCoord(raw.positions[i], place);
         if (!raw.texCoords.empty())
-            v.texCoord = raw.texCoords[i];
-        out->vertices.push_back(v);
+            vertex->texCoord = raw.texCoords[i];
     }
     const bool withNormals = !raw.normalIndices.empty();
+    // Each normal placed once, however many corners use it.
+    std::vector<math::Vec3> placed(withNormals ? raw.normals.size() : 0);
+    for (size_t n = 0; n < placed.size(); ++n)
+        placed[n] = math::Normalize(placedAsIs ? raw.normals[n] : math::TransformNormal(raw.normals[n], place));
     std::vector<int64_t> normalOf(raw.positions.size(), -1);
     std::unordered_map<uint64_t, uint32_t> splits;
     std::vector<uint32_t> corners;
@@ -486,7 +570,7 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
             uint32_t index = baseVertex + p;
             if (withNormals) {
                 const uint32_t n = raw.normalIndices[cursor];
-                const math::Vec3 normal = math::Normalize(math::TransformNormal(raw.normals[n], place));
+                const math::Vec3& normal = placed[n];
                 if (normalOf[p] < 0) {
                     normalOf[p] = n;
                     out->vertices[index].normal = normal;
@@ -510,9 +594,11 @@ void Parser::AppendMesh(const RawMesh& raw, MeshData* out) const {
         uint32_t material = 0;
         if (!raw.faceMaterials.empty() && !raw.materials.empty())
             material = raw.faceMaterials[f < raw.faceMaterials.size() ? f : raw.faceMaterials.size() - 1];
-        for (size_t k = 1; k + 1 < corners.size(); ++k) {
-            out->indices.insert(out->indices.end(), {corners[0], corners[k], corners[k + 1]});
-            out->attributes.push_back(baseMaterial + material);
+        for (size_t k = 1; k + 1 < corners.size(); ++k, ++at) {
+            *index3++ = corners[0];
+            *index3++ = corners[k];
+            *index3++ = corners[k + 1];
+            out->attributes[at] = baseMaterial + material;
         }
     }
 }
@@ -538,18 +624,20 @@ bool Parser::Build(MeshData* out) {
     return true;
 }
 
-bool ParseHeader(const uint8_t* data, size_t size, bool* binary, int* floatBytes, std::string* error) {
+struct Header {
+    bool binary = false;
+    bool compressed = false;
+    int floatBytes = 4;
+};
+
+bool ParseHeader(const uint8_t* data, size_t size, Header* header, std::string* error) {
     if (size < kHeaderSize || std::memcmp(data, "xof ", 4) != 0) {
         *error = "not an X file (no \"xof \" header)";
         return false;
     }
     const std::string format(reinterpret_cast<const char*>(data) + 8, 4);
     const std::string floats(reinterpret_cast<const char*>(data) + 12, 4);
-    if (format == "tzip" || format == "bzip") {
-        *error = "compressed X files are not supported";
-        return false;
-    }
-    if (format != "txt " && format != "bin ") {
+    if (format != "txt " && format != "bin " && format != "tzip" && format != "bzip") {
         *error = "unknown X file format \"" + format + "\"";
         return false;
     }
@@ -557,8 +645,9 @@ bool ParseHeader(const uint8_t* data, size_t size, bool* binary, int* floatBytes
         *error = "unknown float size \"" + floats + "\"";
         return false;
     }
-    *binary = format == "bin ";
-    *floatBytes = floats == "0064" ? 8 : 4;
+    header->binary = format == "bin " || format == "bzip";
+    header->compressed = format == "tzip" || format == "bzip";
+    header->floatBytes = floats == "0064" ? 8 : 4;
     return true;
 }
 
@@ -569,15 +658,23 @@ bool ReadXMemory(const void* data, size_t size, MeshData* out, std::string* erro
     std::string& reason = error ? *error : ignored;
     *out = MeshData{};
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    bool binary = false;
-    int floatBytes = 4;
     if (!data && size > 0) {
         reason = "no data";
         return false;
     }
-    if (!ParseHeader(bytes, size, &binary, &floatBytes, &reason))
+    Header header;
+    if (!ParseHeader(bytes, size, &header, &reason))
         return false;
-    Lexer lexer(bytes + kHeaderSize, size - kHeaderSize, binary, floatBytes);
+    const uint8_t* body = bytes + kHeaderSize;
+    size_t bodySize = size - kHeaderSize;
+    std::vector<uint8_t> unpacked;
+    if (header.compressed) {
+        if (!InflateXBody(body, bodySize, &unpacked, &reason))
+            return false;
+        body = unpacked.data();
+        bodySize = unpacked.size();
+    }
+    Lexer lexer(body, bodySize, header.binary, header.floatBytes);
     Parser parser(lexer);
     if (!parser.Parse() || !parser.Build(out)) {
         reason = parser.Error();

@@ -1,10 +1,15 @@
 // Tokenisers of the two X file formats.
 #include "platform/xfile/x_lexer.h"
 
+#include <bit>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 namespace plat::xfile {
+
+// Binary lists are copied as they lie.
+static_assert(std::endian::native == std::endian::little, "X files are little-endian");
 
 namespace {
 
@@ -71,6 +76,172 @@ Token Lexer::Next() {
     if (!error_.empty())
         return Simple(TokenKind::kError);
     return binary_ ? ReadBinary() : ReadText();
+}
+
+// Blanks, comments and separators before the next token of a text file.
+void Lexer::SkipTextBetweenNumbers() {
+    for (;;) {
+        while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\r' ||
+                                data_[pos_] == '\n' || data_[pos_] == 0 || data_[pos_] == ',' || data_[pos_] == ';'))
+            ++pos_;
+        if (pos_ >= size_)
+            return;
+        const bool slashComment = data_[pos_] == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/';
+        if (data_[pos_] != '#' && !slashComment)
+            return;
+        while (pos_ < size_ && data_[pos_] != '\n')
+            ++pos_;
+    }
+}
+
+// A text number converted in place. Anything out of the ordinary (a '+' sign, a value out of range, a malformed
+// number) is left to the token reader, which converts or reports it.
+bool Lexer::TakeTextNumber(Number* out) {
+    SkipTextBetweenNumbers();
+    if (pos_ >= size_)
+        return false;
+    const uint8_t c = data_[pos_];
+    const bool digitNext = pos_ + 1 < size_ && data_[pos_ + 1] >= '0' && data_[pos_ + 1] <= '9';
+    if (!IsNumberStart(c) || c == '+' || (c == '.' && !digitNext))
+        return false;
+    size_t end = pos_;
+    bool isFloat = false;
+    while (end < size_ && IsNumberChar(data_[end])) {
+        isFloat = isFloat || data_[end] == '.' || data_[end] == 'e' || data_[end] == 'E';
+        ++end;
+    }
+    const char* first = reinterpret_cast<const char*>(data_ + pos_);
+    const char* last = reinterpret_cast<const char*>(data_ + end);
+    if (last - first > 64)
+        return false;
+    if (isFloat) {
+        double d = 0;
+        const std::from_chars_result r = std::from_chars(first, last, d, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != last)
+            return false;
+        out->value = d;
+        out->isFloat = true;
+    } else {
+        long long v = 0;
+        const std::from_chars_result r = std::from_chars(first, last, v);
+        if (r.ec != std::errc() || r.ptr != last)
+            return false;
+        out->value = static_cast<double>(v);
+        out->integer = static_cast<uint32_t>(v);
+        out->isFloat = false;
+    }
+    pos_ = end;
+    return true;
+}
+
+bool Lexer::NextNumber(Number* out) {
+    if (!peeked_ && error_.empty() && !binary_ && TakeTextNumber(out))
+        return true;
+    for (;;) {
+        if (!peeked_ && error_.empty() && binary_ && listLeft_ > 0) {
+            // The common case of a binary file: straight from the list.
+            --listLeft_;
+            uint32_t bits = 0;
+            if (!listIsFloat_) {
+                if (!ReadU32(&out->integer)) {
+                    Fail("integer list runs past the end");
+                    return false;
+                }
+                out->value = out->integer;
+                out->isFloat = false;
+                return true;
+            }
+            if (floatBytes_ == 4) {
+                if (!ReadU32(&bits)) {
+                    Fail("float list runs past the end");
+                    return false;
+                }
+                float f;
+                std::memcpy(&f, &bits, 4);
+                out->value = f;
+                out->isFloat = true;
+                return true;
+            }
+            ++listLeft_;
+        }
+        Token t = Next();
+        if (t.kind == TokenKind::kSeparator)
+            continue;
+        if (t.kind != TokenKind::kInteger && t.kind != TokenKind::kFloat) {
+            peek_ = std::move(t);
+            peeked_ = true;
+            return false;
+        }
+        out->value = t.number;
+        out->integer = t.integer;
+        out->isFloat = t.kind == TokenKind::kFloat;
+        return true;
+    }
+}
+
+// Steps over separators to the list that comes next, when nothing of the present list is left.
+bool Lexer::OpenNextList() {
+    while (listLeft_ == 0) {
+        if (size_ - pos_ < 2)
+            return false;
+        const uint16_t code = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
+        if (code == kBinComma || code == kBinSemicolon) {
+            pos_ += 2;
+            continue;
+        }
+        if ((code != kBinIntegerList && code != kBinFloatList) || size_ - pos_ < 6)
+            return false;
+        const uint32_t count = static_cast<uint32_t>(data_[pos_ + 2]) | static_cast<uint32_t>(data_[pos_ + 3]) << 8 |
+                               static_cast<uint32_t>(data_[pos_ + 4]) << 16 |
+                               static_cast<uint32_t>(data_[pos_ + 5]) << 24;
+        const size_t width = code == kBinFloatList ? static_cast<size_t>(floatBytes_) : 4;
+        // A list that runs past the end is left for the token reader to report.
+        if (count > (size_ - pos_ - 6) / width)
+            return false;
+        pos_ += 6;
+        listLeft_ = count;
+        listIsFloat_ = code == kBinFloatList;
+    }
+    return true;
+}
+
+bool Lexer::TakeFloats(float* out, size_t n) {
+    if (peeked_ || !error_.empty() || !binary_ || (listLeft_ == 0 && !OpenNextList()) || !listIsFloat_ || listLeft_ < n)
+        return false;
+    if (floatBytes_ == 4) {
+        std::memcpy(out, data_ + pos_, n * 4);
+        pos_ += n * 4;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            double d;
+            std::memcpy(&d, data_ + pos_ + 8 * i, 8);
+            out[i] = static_cast<float>(d);
+        }
+        pos_ += n * 8;
+    }
+    listLeft_ -= uint32_t(n);
+    return true;
+}
+
+bool Lexer::TakeUints(uint32_t* out, size_t n) {
+    if (peeked_ || !error_.empty() || !binary_ || (listLeft_ == 0 && !OpenNextList()) || listIsFloat_ || listLeft_ < n)
+        return false;
+    std::memcpy(out, data_ + pos_, n * 4);
+    pos_ += n * 4;
+    listLeft_ -= uint32_t(n);
+    return true;
+}
+
+size_t Lexer::PeekUints(const uint8_t** data) {
+    if (peeked_ || !error_.empty() || !binary_ || (listLeft_ == 0 && !OpenNextList()) || listIsFloat_)
+        return 0;
+    *data = data_ + pos_;
+    return listLeft_;
+}
+
+void Lexer::SkipUints(size_t n) {
+    pos_ += n * 4;
+    listLeft_ -= uint32_t(n);
 }
 
 size_t Lexer::Remaining() const {
@@ -233,10 +404,7 @@ Token Lexer::ReadBinary() {
         Token t = Simple(code == kBinName ? TokenKind::kName : TokenKind::kString);
         t.text.assign(reinterpret_cast<const char*>(data_ + pos_), count);
         pos_ += count;
-        // A string carries its own separator token after it.
-        uint32_t separator = 0;
-        if (code == kBinString && !ReadU32(&separator))
-            return Fail("string without separator");
+        // The separator after a string is an ordinary token of its own; the parser skips it like any other.
         return t;
     }
     case kBinInteger: {

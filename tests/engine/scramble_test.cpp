@@ -29,7 +29,8 @@ TEST(ScrambleTest, ScramblesWholeWordsBelowTheLastFourBytes) {
     const struct {
         size_t size;
         size_t scrambled;
-    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 8}, {16, 12}};
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0},  {4, 0},   {5, 4},   {6, 4},
+                 {7, 4}, {8, 4}, {9, 8}, {12, 8}, {13, 12}, {16, 12}, {17, 16}};
     for (const uint32_t key : {0xA1B2C3D4u, kDataFileKey}) {
         const uint8_t keyBytes[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
                                      static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 24)};

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
+#include <vector>
 
 class FileHandle;
 class TextureManager;
@@ -63,17 +64,29 @@ public:
     virtual ~HodSource() = default;
     // True only when all n bytes were read.
     virtual bool Read(void* out, int32_t n) = 0;
+    // Sources in memory lend their next n bytes in place and step past them; null (nothing taken) otherwise.
+    virtual const uint8_t* Borrow(size_t) { return nullptr; }
 };
 
 class HodMemorySource : public HodSource {
 public:
     HodMemorySource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
     bool Read(void* out, int32_t n) override;
+    const uint8_t* Borrow(size_t n) override;
 
 private:
     const uint8_t* data_;
     size_t size_;
     size_t at_ = 0;
+};
+
+// How a HOD block is read besides the file's own bytes.
+struct HodReadOptions {
+    // The mesh files of the nodes, and the pictures they name, are looked up in this folder; null: as named.
+    const char* folder = nullptr;
+    // A block that ends early keeps the nodes whose records were read whole (a tree damaged inside, or one
+    // without even its root record, is still refused).
+    bool keepShortTree = false;
 };
 
 // The clones of one node tree; kept by every model that holds the tree, so a clone never reads the count
@@ -94,15 +107,18 @@ public:
 
     // 1, or 0 when the file cannot be opened or is not a complete HOD file (the model is then unchanged).
     int32_t LoadFile(const char* fileName, int32_t textureShift, uint32_t key, TextureManager* manager);
-    // A mesh name without a folder names a file beside the HOD file (robot folders name their parts
-    // "Body_d.x"); names with a folder are used as they stand.
     int32_t ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, TextureManager* manager);
+    int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager);
     int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
-                    const std::string& meshFolder = std::string());
+                    const HodReadOptions& options);
     // Key k of animation a of every node from one motion record; 0 (nothing written) for a wrong magic, a
     // short record, or a key the nodes have not allocated.
     int32_t ReadHodMotion(FileHandle* file, int32_t animation, int32_t key);
     int32_t ReadHodMotion(HodSource& source, int32_t animation, int32_t key);
+    // The same two over the model's nodes in tree order as the caller keeps them (the node array), for readers
+    // of many records that would otherwise walk the tree for each one.
+    int32_t ReadHodMotion(HodSource& source, int32_t animation, int32_t key, std::span<ModelNode* const> nodes);
+    int32_t AllocateAnimation(int32_t animation, int32_t keyCount, std::span<ModelNode* const> nodes);
     // 1, or 0 for an animation outside 0-199, a negative count, or keys that cannot be allocated (the animation
     // is then left without keys on every node). A reader of a motion file checks first that the file holds the
     // records of that many keys.
@@ -123,6 +139,11 @@ public:
     void UpdatePose();
     void UpdatePoseSubtree(ModelNode* node, const plat::math::Matrix& parentWorld);
     void UpdateWorld();
+    // The children's world matrices from the node's present world matrix, which stays as it is.
+    void UpdateNodeWorld(ModelNode* node);
+    // Puts an animation on a track at once, with no fade and no events; the track becomes the current one.
+    void ReplaceTrack(int32_t animation, int32_t track, float speed, float weight, float frame, int32_t loop,
+                      int32_t active);
 
     void Draw();
     void DrawUntextured();
@@ -151,6 +172,8 @@ public:
 private:
     void ReleaseTree();
     void FreeNodeArray();
+    // The nodes in tree order into scratchNodes_.
+    void CollectNodes();
     void CopyNodeTree(const ModelNode* from, ModelNode* to, int32_t depth) const;
     void CollectPose();
     void NormaliseTrackWeights();
@@ -162,4 +185,8 @@ private:
                   float duration);
     enum class DrawKind { kTextured, kUntextured, kProgressive, kEffect };
     void DrawTree(ModelNode* node, DrawKind kind);
+
+    // Kept between the many motion records of a load, so that each one allocates nothing.
+    std::vector<ModelNode*> scratchNodes_;
+    std::vector<uint8_t> scratchRecord_;
 };

@@ -1,5 +1,6 @@
 // Reading HOD model files and HOD motion records. A model file is outside input: the new tree is read aside,
 // checked completely, and only then takes the place of the old one.
+#include "client/engine/files/data_path.h"
 #include "client/engine/files/file_handle.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model.h"
@@ -57,6 +58,9 @@ bool ReadHodHeader(HodSource& source) {
 struct RecordReader {
     HodSource& source;
     const char* why = nullptr;
+    // The source ended inside a record (as opposed to a record that is damaged).
+    bool cutShort = false;
+    int32_t recordsRead = 0;
 
     // The root's record, then every child's subtree in file order (depth-first, pre-order); false (with why) for
     // any fault. The format sets no depth limit, so the open nodes are kept in a list, not on the call stack.
@@ -78,8 +82,13 @@ struct RecordReader {
             }
             --top.childrenLeft;
             ModelNode* child = top.node->AddChild();
-            if (!child || !ReadNode(child, &childCount))
+            if (!child)
+                return Fail("a node has more children than slots");
+            if (!ReadNode(child, &childCount)) {
+                // A record that was not read whole leaves no node behind.
+                child->DeleteTree(true);
                 return false;
+            }
             open.push_back({child, childCount});
         }
         return true;
@@ -87,8 +96,10 @@ struct RecordReader {
     // One node record into the node.
     bool ReadNode(ModelNode* node, int32_t* childCount) {
         uint8_t record[kHodNodeRecordBytes];
-        if (!source.Read(record, kHodNodeRecordBytes))
+        if (!source.Read(record, kHodNodeRecordBytes)) {
+            cutShort = true;
             return Fail("the file ends inside a node record");
+        }
         *childCount = ReadInt32(record + 4);
         if (*childCount < 0 || *childCount > kModelChildSlots)
             return Fail("a node has a child count outside 0 to 10");
@@ -98,6 +109,7 @@ struct RecordReader {
         node->partFlag = ReadInt32(record);
         std::memcpy(node->meshName, name, kModelNameBytes);
         node->local = ReadMatrix(record + kMatrixOffset);
+        ++recordsRead;
         return true;
     }
     bool Fail(const char* reason) {
@@ -112,22 +124,15 @@ std::string FolderOf(const std::string& fileName) {
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash);
 }
 
-std::string MeshPath(const char* name, const std::string& folder) {
-    if (folder.empty() || std::strpbrk(name, "/\\"))
-        return name;
-    return folder + "/" + name;
-}
-
-void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager,
-                    const std::string& folder) {
-    WalkTree(root, [&](ModelNode* node) {
+void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager, const char* folder) {
+    WalkTree(root, [=](ModelNode* node) {
         // Parts take their materials from the palette root, so only the palette loads pictures.
         const int32_t shift = node->partFlag > 0 ? -1 : textureShift;
         int32_t loaded = 0;
         if (node->meshName[0]) {
-            const std::string path = MeshPath(node->meshName, folder);
-            loaded = key ? node->mesh->LoadScrambledXScaled(path.c_str(), shift, key, manager)
-                         : node->mesh->LoadX(path.c_str(), shift, manager);
+            const std::string file = JoinDataPath(folder, node->meshName);
+            loaded = key ? node->mesh->LoadScrambledXScaled(file.c_str(), shift, key, manager, folder)
+                         : node->mesh->LoadX(file.c_str(), shift, manager, folder);
         }
         if (loaded)
             node->mesh->ComputeBounds();
@@ -135,14 +140,25 @@ void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, Texture
     });
 }
 
-void CollectNodes(ModelNode* root, std::vector<ModelNode*>* out) {
-    WalkTree(root, [out](ModelNode* node) {
-        out->push_back(node);
+} // namespace
+
+const uint8_t* HodMemorySource::Borrow(size_t n) {
+    if (n > size_ - at_)
+        return nullptr;
+    const uint8_t* p = data_ + at_;
+    at_ += n;
+    return p;
+}
+
+void Model::CollectNodes() {
+    scratchNodes_.clear();
+    if (!root)
+        return;
+    WalkTree(root, [this](ModelNode* node) {
+        scratchNodes_.push_back(node);
         return TreeWalk::kInto;
     });
 }
-
-} // namespace
 
 bool HodMemorySource::Read(void* out, int32_t n) {
     if (n < 0 || size_t(n) > size_ - at_)
@@ -165,20 +181,31 @@ int32_t Model::LoadFile(const char* fileName, int32_t textureShift, uint32_t key
 
 int32_t Model::ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, TextureManager* manager) {
     HodFileSource source(file);
-    return ReadHod(source, textureShift, key, manager, file ? FolderOf(file->Name()) : std::string());
+    // Bare mesh names are looked up beside the HOD file (a robot folder names its parts "Body_d.x").
+    const std::string folder = file ? FolderOf(file->Name()) : std::string();
+    HodReadOptions options;
+    options.folder = folder.c_str();
+    return ReadHod(source, textureShift, key, manager, options);
+}
+
+int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager) {
+    return ReadHod(source, textureShift, key, manager, HodReadOptions{});
 }
 
 int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
-                       const std::string& meshFolder) {
+                       const HodReadOptions& options) {
     if (!ReadHodHeader(source))
         return Refuse("the file does not begin with HOD");
     ModelNode* newRoot = new ModelNode();
     RecordReader reader{source};
     if (!reader.ReadTree(newRoot)) {
-        newRoot->DeleteTree(true);
-        return Refuse(reader.why);
+        if (!(options.keepShortTree && reader.cutShort && reader.recordsRead > 0)) {
+            newRoot->DeleteTree(true);
+            return Refuse(reader.why);
+        }
+        std::fprintf(stderr, "model: HOD block cut short; the %d nodes read are kept\n", reader.recordsRead);
     }
-    LoadTreeMeshes(newRoot, textureShift, key, manager, meshFolder);
+    LoadTreeMeshes(newRoot, textureShift, key, manager, options.folder);
     // The old tree goes only now, and a tree that clones still use is left to them.
     ReleaseTree();
     FreeNodeArray();
@@ -192,20 +219,28 @@ int32_t Model::ReadHodMotion(FileHandle* file, int32_t animation, int32_t key) {
 }
 
 int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) {
+    CollectNodes();
+    return ReadHodMotion(source, animation, key, scratchNodes_);
+}
+
+int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key, std::span<ModelNode* const> nodes) {
     if (!ReadHodHeader(source))
         return Refuse("a motion record does not begin with HOD");
-    if (!root)
+    if (!root || nodes.empty())
         return Refuse("a motion record for a model without nodes");
-    std::vector<ModelNode*> nodes;
-    CollectNodes(root, &nodes);
     // The whole record is read before anything is written, so a short one changes nothing.
-    std::vector<uint8_t> entries(nodes.size() * kHodNodeRecordBytes);
-    // In as few reads as the 32-bit read size allows: the file is not buffered.
-    constexpr size_t kMostPerRead = size_t(1) << 30;
-    for (size_t at = 0; at < entries.size(); at += kMostPerRead) {
-        const size_t n = std::min(entries.size() - at, kMostPerRead);
-        if (!source.Read(entries.data() + at, int32_t(n)))
-            return Refuse("the file ends inside a motion record");
+    const size_t bytes = nodes.size() * kHodNodeRecordBytes;
+    const uint8_t* entries = source.Borrow(bytes);
+    if (!entries) {
+        scratchRecord_.resize(bytes);
+        // In as few reads as the 32-bit read size allows: the file is not buffered.
+        constexpr size_t kMostPerRead = size_t(1) << 30;
+        for (size_t at = 0; at < bytes; at += kMostPerRead) {
+            const size_t n = std::min(bytes - at, kMostPerRead);
+            if (!source.Read(scratchRecord_.data() + at, int32_t(n)))
+                return Refuse("the file ends inside a motion record");
+        }
+        entries = scratchRecord_.data();
     }
     for (const ModelNode* node : nodes) {
         if (key < 0 || key >= node->KeyCount(animation))
@@ -213,7 +248,7 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
         ModelKey& k = nodes[i]->Keys(animation)[key];
-        k.matrix = ReadMatrix(entries.data() + i * kHodNodeRecordBytes + kMatrixOffset);
+        k.matrix = ReadMatrix(entries + i * kHodNodeRecordBytes + kMatrixOffset);
         k.rotation = plat::math::QuaternionRotationMatrix(k.matrix);
         k.position = {k.matrix.m[3][0], k.matrix.m[3][1], k.matrix.m[3][2]};
     }
@@ -221,10 +256,13 @@ int32_t Model::ReadHodMotion(HodSource& source, int32_t animation, int32_t key) 
 }
 
 int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount) {
+    CollectNodes();
+    return AllocateAnimation(animation, keyCount, scratchNodes_);
+}
+
+int32_t Model::AllocateAnimation(int32_t animation, int32_t keyCount, std::span<ModelNode* const> nodes) {
     if (animation < 0 || animation >= kModelAnimations || keyCount < 0 || !root)
         return 0;
-    std::vector<ModelNode*> nodes;
-    CollectNodes(root, &nodes);
     for (ModelNode* node : nodes) {
         if (!node->AllocateKeys(animation, keyCount)) {
             // All nodes or none: posing reads every node's keys by the root's count.

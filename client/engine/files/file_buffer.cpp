@@ -15,7 +15,7 @@ int32_t FileBuffer::Load(std::string_view fileName) {
     if (fileSize < 0 || fileSize > std::numeric_limits<int32_t>::max())
         return 0;
     if (fileSize > 0) {
-        auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(fileSize));
+        auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(fileSize));
         // A short or failed read would hand the loaders bytes that were never in the file.
         if (file.Read(bytes.get(), static_cast<int32_t>(fileSize)) != fileSize)
             return 0;

@@ -52,7 +52,9 @@ struct LoadedModel {
         if (!ani.error.empty())
             return false;
         HodMemorySource hod(bytes.data() + ani.hodOffset, ani.hodSize);
-        if (!model.ReadHod(hod, 0, kDataFileKey, &GetGraphicsManager().textureManager, folder))
+        HodReadOptions options;
+        options.folder = folder.c_str();
+        if (!model.ReadHod(hod, 0, kDataFileKey, &GetGraphicsManager().textureManager, options))
             return false;
         model.BuildNodeArray();
         for (int a = 0; a < 200; ++a) {

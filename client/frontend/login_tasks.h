@@ -57,5 +57,8 @@ constexpr uint32_t kArrowRepeatMs = 1000;
 int LeaveToTitle();
 // The robot index one step left or right of robot (999 random sits past the last robot).
 int32_t StepLoginRobot(int32_t robot, int step, int32_t robotCount);
+// What the room list shows at the right of a room's row: its rule and number of players once it answered the
+// probe, else "(接続不可)". Returns buffer.
+const char* RoomStatusText(int room, char* buffer, int size);
 // The login name: the typed one, or the chosen pilot's when none was typed.
 const char* LoginName();

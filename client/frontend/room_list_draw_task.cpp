@@ -97,13 +97,7 @@ void DrawRoomRow(int room, float y) {
     std::snprintf(line, sizeof line, nettexts::kRoomRow, room + 1, RoomName(room));
     layout::DrawShadowText(kFontMedium, line, 20, y + 6, layout::kWhite);
     layout::DrawShadowText(kFontCaption, row.message, 60, y + 40, kMessageColour);
-    if (app.roomProbeState[room] != kProbeAnswered) {
-        layout::DrawShadowText(kFontMedium, nettexts::kRoomUnreachable, kRoomStatusX, y + 6, layout::kWhite);
-        return;
-    }
-    std::snprintf(line, sizeof line, nettexts::kRoomHumans, row.humans);
-    const std::string status = std::string(RuleName(row.gameMode)) + line;
-    layout::DrawShadowText(kFontMedium, status.c_str(), kRoomStatusX, y + 6, layout::kWhite);
+    layout::DrawShadowText(kFontMedium, RoomStatusText(room, line, sizeof line), kRoomStatusX, y + 6, layout::kWhite);
 }
 
 void DrawRoomList(NetLoginScene& scene) {
@@ -126,6 +120,19 @@ void DrawRoomList(NetLoginScene& scene) {
 }
 
 } // namespace
+
+const char* RoomStatusText(int room, char* buffer, int size) {
+    const App& app = GetApp();
+    if (room < 0 || room >= kProbedRooms || app.roomProbeState[room] != kProbeAnswered) {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", nettexts::kRoomUnreachable);
+        return buffer;
+    }
+    const RoomListRow& row = app.roomList[room];
+    char humans[32];
+    std::snprintf(humans, sizeof humans, nettexts::kRoomHumans, row.humans);
+    std::snprintf(buffer, static_cast<size_t>(size), "%s%s", RuleName(row.gameMode), humans);
+    return buffer;
+}
 
 void RoomListDrawTask::Draw2D() {
     NetLoginScene* scene = CurrentNetLoginScene();

@@ -70,8 +70,11 @@ protected:
                 delete m;
             }
         }
-        if (app.scene)
-            app.scene->FrameStep();
+        // The room paces itself without blocking: step until a frame ran or the scene changed.
+        const uint32_t walked = app.framesWalked;
+        Scene* scene = app.scene;
+        for (int step = 0; scene && app.scene == scene && app.framesWalked == walked && step < 1000; ++step)
+            scene->FrameStep();
     }
     // Frames until pred holds (true) or n frames have run (false).
     template <class Pred> bool FramesUntil(Pred pred, int n = 2000) {
@@ -104,6 +107,25 @@ protected:
     void AddPilot(const std::string& folder, const std::string& nameCp932) {
         testsupport::WriteFile(dir / ("pilot/" + folder + "/pilot.txt"), nameCp932 + "\r\n");
         GetApp().pilots.ScanFolders(GetApp().startDirectory);
+    }
+    // A mouse click at a window position: move there, press, release.
+    void Click(float x, float y) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(x);
+        e.motion.y = static_cast<int>(y);
+        plat::window::FeedEvent(e);
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(x);
+        e.button.y = static_cast<int>(y);
+        plat::window::FeedEvent(e);
+        Frame();
+        e.type = SDL_MOUSEBUTTONUP;
+        plat::window::FeedEvent(e);
+        Frame();
     }
     NetLoginScene* OpenLogin() {
         GetApp().scene = GetNetLoginScene();

@@ -24,7 +24,7 @@ constexpr uint32_t kCompositionColour = 0xFFFF0000u;
 constexpr float kRobotFaceSize = 42.0f;
 constexpr plat::gfx::Rect kPilotCut = {0, 0, 200, 150};
 constexpr float kPilotPictureScale = 0.28f;
-constexpr float kPilotPictureX = 445.0f;
+constexpr float kPilotPictureX = 340.0f;
 constexpr float kSettingsTextX = kSettingsRowX + 4;
 constexpr float kGeneratorUnlimited = 10.0f;
 

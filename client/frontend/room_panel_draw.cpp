@@ -43,7 +43,8 @@ void DrawChat(NetRoomScene& /*scene*/) {
     const TextInput& input = app.textInput;
     const std::string& text = input.GetText();
     layout::DrawShadowText(kFontCaption, text.c_str(), kChatX, kChatInputY, layout::kWhite);
-    float x = kChatX + static_cast<float>(layout::TextWidth(kFontCaption, text.c_str()));
+    // The caret where the editor's is; the composition is shown from there, in red.
+    const float x = kChatX + static_cast<float>(layout::TextWidth(kFontCaption, text.c_str(), input.GetCaret()));
     const std::string& composition = input.GetComposition();
     if (!composition.empty()) {
         layout::DrawText(kFontCaption, composition.c_str(), x, kChatInputY, kCompositionColour);

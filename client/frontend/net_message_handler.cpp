@@ -285,13 +285,15 @@ RoomSettings SettingsFromNetwork(const RoomSettings& received) {
     const App& app = GetApp();
     auto rate = [](float r) { return std::isnan(r) ? kDefaultRate : std::clamp(r, kMinRate, kMaxRate); };
     RoomSettings s = received;
-    s.syncLevel = std::clamp(received.syncLevel, kMinSyncLevel, kMaxSyncLevel);
-    s.inputDelay = std::clamp(received.inputDelay, kMinInputDelay, kMaxInputDelay);
+    // The record is packed: its fields are copied out before anything takes them by reference.
+    const int32_t syncLevel = received.syncLevel, inputDelay = received.inputDelay, time = received.time;
+    s.syncLevel = std::clamp(syncLevel, kMinSyncLevel, kMaxSyncLevel);
+    s.inputDelay = std::clamp(inputDelay, kMinInputDelay, kMaxInputDelay);
     s.chat = received.chat ? 1 : 0;
     s.stage = received.stage >= 0 && received.stage < app.netStageFolders.count ? received.stage : 0;
     s.hpRate = rate(received.hpRate);
     s.generatorRate = rate(received.generatorRate);
-    s.time = std::clamp(received.time, kMinTime, kMaxTime);
+    s.time = std::clamp(time, kMinTime, kMaxTime);
     s.voice = received.voice <= kVoiceSendAll ? received.voice : kVoiceSendNone;
     return s;
 }

@@ -241,8 +241,8 @@ TEST_F(LoginSceneTest, F1JoinsRoomZeroAndEachAnswerOfTheRoomIsShown) {
         std::memcpy(&login, sent.data(), sizeof login);
         EXPECT_EQ(login.type, kMsgLogin);
         EXPECT_EQ(std::string(login.name, strnlen(login.name, sizeof login.name)), "Taro");
-        EXPECT_EQ(login.robot, 999);
-        EXPECT_EQ(login.version, 1028);
+        EXPECT_EQ(int32_t{login.robot}, 999);
+        EXPECT_EQ(int32_t{login.version}, 1028);
         if (c.reason < 0) {
             lobby.Send(Whole(MsgWelcome{kMsgWelcome, "Taro", 0, 1}));
             ASSERT_TRUE(FramesUntil([] { return CurrentNetRoomScene() != nullptr; }));

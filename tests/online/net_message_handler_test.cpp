@@ -195,14 +195,18 @@ TEST_F(NetMessageTest, RoomSettingsAreHeldInsideTheirRangesOnReceipt) {
         Deliver(m);
         const App& app = GetApp();
         const RoomSettings& k = c.kept;
-        EXPECT_EQ(app.syncLevel, k.syncLevel) << c.sent.syncLevel;
-        EXPECT_EQ(app.inputDelay, k.inputDelay) << c.sent.inputDelay;
-        EXPECT_EQ(app.chatEnabled, k.chat);
-        EXPECT_EQ(app.stageIndex, k.stage) << c.sent.stage;
-        EXPECT_FLOAT_EQ(app.hpRate, k.hpRate);
-        EXPECT_FLOAT_EQ(app.generatorRate, k.generatorRate);
-        EXPECT_EQ(app.timeLimit, k.time) << c.sent.time;
-        EXPECT_EQ(app.voiceMode, k.voice) << int(c.sent.voice);
+        // The records are packed: their fields are copied before the checks take them by reference.
+        const int32_t syncLevel = k.syncLevel, inputDelay = k.inputDelay, stage = k.stage, time = k.time;
+        const float hpRate = k.hpRate, generatorRate = k.generatorRate;
+        const int sent = c.sent.syncLevel * 100 + c.sent.inputDelay;
+        EXPECT_EQ(app.syncLevel, syncLevel) << sent;
+        EXPECT_EQ(app.inputDelay, inputDelay) << sent;
+        EXPECT_EQ(app.chatEnabled, k.chat) << sent;
+        EXPECT_EQ(app.stageIndex, stage) << sent;
+        EXPECT_FLOAT_EQ(app.hpRate, hpRate) << sent;
+        EXPECT_FLOAT_EQ(app.generatorRate, generatorRate) << sent;
+        EXPECT_EQ(app.timeLimit, time) << sent;
+        EXPECT_EQ(app.voiceMode, k.voice) << sent;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "client/engine/render/graphics_manager.h"
 #include "client/frontend/login_tasks.h"
 #include "client/frontend/net_message_handler.h"
+#include "client/frontend/scene_picture.h"
 #include "platform/window/key_map.h"
 #include "protocol/cp932_cut.h"
 
@@ -27,11 +28,6 @@ constexpr const char* kDotFile = "dot.png";
 constexpr const char* kRobotPictureFile = "Select2.png";
 constexpr const char* kDefaultIpKey = "DefaultIP";
 constexpr const char* kDefaultNameKey = "DefaultName";
-
-void LoadPicture(Texture* t, const std::string& path) {
-    t->LoadFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
-                kTextureDefault, kTextureDefault, 0, nullptr);
-}
 
 std::string ConfigPath() {
     char path[kStartDirectorySize + sizeof kConfigFileName];
@@ -96,11 +92,11 @@ void NetLoginScene::Init() {
     App& app = GetApp();
     app.renderThisFrame = 1;
     const std::string textures = std::string(app.startDirectory) + "/" + kTextureFolder + "/";
-    LoadPicture(&this->textures[kLoginPictureBackground], textures + kBackgroundFile);
-    LoadPicture(&this->textures[kLoginPictureDot], textures + kDotFile);
+    LoadScenePicture(&this->textures[kLoginPictureBackground], textures + kBackgroundFile);
+    LoadScenePicture(&this->textures[kLoginPictureDot], textures + kDotFile);
     for (int i = 0; i < app.robotFolders.count && i < kNameListCapacity; ++i)
-        LoadPicture(&robotPictures[i],
-                    std::string(app.startDirectory) + "/" + app.robotFolders.name[i] + "/" + kRobotPictureFile);
+        LoadScenePicture(&robotPictures[i],
+                         std::string(app.startDirectory) + "/" + app.robotFolders.name[i] + "/" + kRobotPictureFile);
     app.pilots.LoadSelectEntries();
     for (PlayerEntry& e : app.players)
         e.Reset();

@@ -10,6 +10,7 @@
 #include "client/frontend/client_messages.h"
 #include "client/frontend/message_box_task.h"
 #include "client/frontend/net_message_handler.h"
+#include "client/frontend/scene_picture.h"
 #include "client/frontend/pilot_data.h"
 #include "client/frontend/room_button.h"
 #include "client/frontend/room_tasks.h"
@@ -62,11 +63,6 @@ constexpr float kFieldOfViewDegrees = 45.0f;
 constexpr float kAspect = 4.0f / 3.0f;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 10000.0f;
-
-void LoadPicture(Texture* t, const std::string& path) {
-    t->LoadFile(path.c_str(), kTextureDefault, kTextureDefault, 1, 0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
-                kTextureDefault, kTextureDefault, 0, nullptr);
-}
 
 std::string StartPath(const std::string& relative) {
     return std::string(GetApp().startDirectory) + "/" + relative;
@@ -203,12 +199,12 @@ void NetRoomScene::LoadOwnPilot() {
 void NetRoomScene::LoadPictures() {
     App& app = GetApp();
     for (int i = 0; i < app.robotFolders.count && i < kNameListCapacity; ++i)
-        LoadPicture(&robotFaces[i], StartPath(std::string(app.robotFolders.name[i]) + "/" + kRobotFaceFile));
+        LoadScenePicture(&robotFaces[i], StartPath(std::string(app.robotFolders.name[i]) + "/" + kRobotFaceFile));
     for (const PictureFile& f : kPictureFiles)
-        LoadPicture(&textures[f.slot], StartPath(std::string(kTextureFolder) + "/" + f.name));
-    LoadPicture(&textures[kRoomPictureStart], StartPath(kStartPictureFile));
-    backdrop.LoadX(StartPath(std::string(kMeshFolder) + "/" + kBackdropFile).c_str(), 0,
-                   &GetGraphicsManager().textureManager);
+        LoadScenePicture(&textures[f.slot], StartPath(std::string(kTextureFolder) + "/" + f.name));
+    LoadScenePicture(&textures[kRoomPictureStart], StartPath(kStartPictureFile));
+    backdrop.LoadScrambledX(StartPath(std::string(kMeshFolder) + "/" + kBackdropFile).c_str(), kDataFileKey,
+                            &GetGraphicsManager().textureManager);
     backdropSpin.SetIdentity();
 }
 

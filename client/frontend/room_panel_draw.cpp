@@ -87,7 +87,7 @@ void DrawOccupiedRow(NetRoomScene& scene, int slot, float x, float y) {
     else if (e.ready == 2)
         layout::DrawShadowText(kFontCaption, nettexts::kSendingData, x + 700, y, kSendingColour);
     if (human && e.inBattle)
-        layout::DrawPicture(&scene.textures[kRoomPictureNowBattle], x + kPlayerRowRightPart, y);
+        layout::DrawPicture(&scene.textures[kRoomPictureNowBattle], x, y);
 }
 
 void DrawPlayers(NetRoomScene& scene) {

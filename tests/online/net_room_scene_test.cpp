@@ -6,6 +6,7 @@
 #include "client/frontend/online_battle_link.h"
 #include "client/frontend/room_button.h"
 #include "client/frontend/room_tasks.h"
+#include "client/frontend/scene_picture.h"
 #include "pilots/pilot_fixtures.h"
 #include "platform/window/key_map.h"
 #include "protocol/server_messages.h"
@@ -530,6 +531,27 @@ TEST_F(RoomSceneTest, KeepAlivePingsAtNinetyReportsAtOneEightyAndFreesPlayersWho
             reports.push_back(m);
     }
     EXPECT_EQ(reports, (std::vector<std::vector<uint8_t>>{{10, 0}, {9, 0, 0x23, 0x01}}));
+}
+
+TEST_F(RoomSceneTest, ScenePicturesLoadScrambledAsGeneratedOrPlainAndAnythingElseStaysEmpty) {
+    std::string scrambled = pilot_test::Bmp(6, 5);
+    ScrambleBytes(reinterpret_cast<uint8_t*>(scrambled.data()), scrambled.size(), kDataFileKey);
+    testsupport::WriteFile(dir / "s.bmp", scrambled);
+    testsupport::WriteFile(dir / "p.bmp", pilot_test::Bmp(7, 5));
+    testsupport::WriteFile(dir / "bad.bmp", "BM not a picture at all");
+    struct Case {
+        const char* file;
+        bool loaded;
+        uint32_t width;
+    };
+    const Case cases[] = {{"s.bmp", true, 6}, {"p.bmp", true, 7}, {"bad.bmp", false, 0}, {"none.bmp", false, 0}};
+    for (const Case& c : cases) {
+        Texture t;
+        EXPECT_EQ(LoadScenePicture(&t, dir / c.file), c.loaded) << c.file;
+        EXPECT_EQ(t.HasImage(), c.loaded) << c.file;
+        if (c.loaded)
+            EXPECT_EQ(t.info.width, c.width) << c.file;
+    }
 }
 
 TEST_F(RoomSceneTest, RobotNamesComeFromTheNameLineOfEachFoldersScript) {

@@ -549,8 +549,9 @@ TEST_F(RoomSceneTest, ScenePicturesLoadScrambledAsGeneratedOrPlainAndAnythingEls
         Texture t;
         EXPECT_EQ(LoadScenePicture(&t, dir / c.file), c.loaded) << c.file;
         EXPECT_EQ(t.HasImage(), c.loaded) << c.file;
-        if (c.loaded)
+        if (c.loaded) {
             EXPECT_EQ(t.info.width, c.width) << c.file;
+        }
     }
 }
 

@@ -21,4 +21,12 @@ bool RemoveFile(const char* path) {
     return path && std::remove(path) == 0;
 }
 
+bool WriteBinaryFile(const std::string& path, const void* bytes, size_t n) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = n == 0 || std::fwrite(bytes, 1, n, f) == n;
+    return std::fclose(f) == 0 && written;
+}
+
 } // namespace plat::os

@@ -39,6 +39,8 @@ struct PumpState {
     bool replayLoaded = false;
     Replay replay;
     uint32_t idleTurns = 0;
+    int cursorX = 0;
+    int cursorY = 0;
 };
 
 PumpState& State() {
@@ -141,6 +143,38 @@ void OnEditing(uint32_t windowId, const char* utf8, int cursorChars) {
         Post(TargetWindow(windowId), kMsgKeyDown, vk::kProcessKey, kRepeatCountOne);
 }
 
+// Mouse messages carry the cursor's client position in lParam: x in the low word, y in the high word.
+intptr_t CursorLParam() {
+    const PumpState& s = State();
+    return static_cast<intptr_t>((static_cast<uint32_t>(s.cursorY & 0xFFFF) << 16) | (s.cursorX & 0xFFFF));
+}
+
+void OnMouseMotion(const SDL_MouseMotionEvent& motion) {
+    PumpState& s = State();
+    s.cursorX = motion.x;
+    s.cursorY = motion.y;
+    Post(TargetWindow(motion.windowID), kMsgMouseMove, 0, CursorLParam());
+}
+
+void OnMouseButton(const SDL_MouseButtonEvent& button, bool down) {
+    uint8_t vk = 0;
+    uint32_t message = 0;
+    if (button.button == SDL_BUTTON_LEFT) {
+        vk = vk::kLButton;
+        message = down ? kMsgLButtonDown : kMsgLButtonUp;
+    } else if (button.button == SDL_BUTTON_RIGHT) {
+        vk = vk::kRButton;
+        message = down ? kMsgRButtonDown : kMsgRButtonUp;
+    } else {
+        return;
+    }
+    PumpState& s = State();
+    s.cursorX = button.x;
+    s.cursorY = button.y;
+    SetKey(vk, down);
+    Post(TargetWindow(button.windowID), message, 0, CursorLParam());
+}
+
 void ReleaseAllKeys() {
     for (uint8_t& k : State().keys)
         k &= static_cast<uint8_t>(~kKeyDownBit);
@@ -196,6 +230,22 @@ SDL_Event ToSdlEvent(const ReplayEvent& r) {
         e.text.windowID = id;
         // Longer texts arrive in several events, as SDL splits them.
         std::strncpy(e.text.text, r.text.c_str(), sizeof e.text.text - 1);
+        break;
+    case ReplayEvent::Kind::kMouseMove:
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id;
+        e.motion.x = r.x;
+        e.motion.y = r.y;
+        break;
+    case ReplayEvent::Kind::kMouseDown:
+    case ReplayEvent::Kind::kMouseUp:
+        e.type = r.kind == ReplayEvent::Kind::kMouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = id;
+        e.button.button = static_cast<uint8_t>(r.button);
+        e.button.state = r.kind == ReplayEvent::Kind::kMouseDown ? SDL_PRESSED : SDL_RELEASED;
+        // A press happens where the cursor is.
+        e.button.x = State().cursorX;
+        e.button.y = State().cursorY;
         break;
     case ReplayEvent::Kind::kClose:
     case ReplayEvent::Kind::kFocusLost:
@@ -296,6 +346,11 @@ void GetKeyboardState(uint8_t out[kKeyStateSize]) {
     std::memcpy(out, State().keys, kKeyStateSize);
 }
 
+void GetCursorPosition(int* x, int* y) {
+    *x = State().cursorX;
+    *y = State().cursorY;
+}
+
 void InstallCloseSignals() {
     struct sigaction sa {};
     sa.sa_handler = OnCloseSignal;
@@ -326,6 +381,13 @@ void FeedEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         OnWindowEvent(event.window);
         break;
+    case SDL_MOUSEMOTION:
+        OnMouseMotion(event.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        OnMouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
     case SDL_QUIT:
         State().closePending = true;
         DeliverPendingClose();
@@ -344,6 +406,8 @@ void ResetEventPump() {
     s.replayLoaded = false;
     s.replay = Replay();
     s.idleTurns = 0;
+    s.cursorX = 0;
+    s.cursorY = 0;
 }
 
 } // namespace plat::window

@@ -19,6 +19,11 @@ constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgChar = 0x0102;
 constexpr uint32_t kMsgSysKeyDown = 0x0104;
 constexpr uint32_t kMsgSysKeyUp = 0x0105;
+constexpr uint32_t kMsgMouseMove = 0x0200;
+constexpr uint32_t kMsgLButtonDown = 0x0201;
+constexpr uint32_t kMsgLButtonUp = 0x0202;
+constexpr uint32_t kMsgRButtonDown = 0x0204;
+constexpr uint32_t kMsgRButtonUp = 0x0205;
 
 // Characters the pump types for keys that SDL gives no text for.
 constexpr uint8_t kCharBackspace = 8;
@@ -54,6 +59,10 @@ intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t wParam, i
 // and Alt have their own codes, and the shared code is down while either is. Every key is released when a game
 // window loses the focus.
 void GetKeyboardState(uint8_t out[kKeyStateSize]);
+
+// The mouse cursor in client-area pixels of the game window it last moved over (0, 0 before any move). The mouse
+// buttons are in the key state too, as on Windows: left under key code 1, right under 2.
+void GetCursorPosition(int* x, int* y);
 
 // SIGINT and SIGTERM from now on close the main window (at once, or as soon as it exists).
 void InstallCloseSignals();

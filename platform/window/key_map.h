@@ -6,6 +6,8 @@
 namespace plat::window {
 
 namespace vk {
+constexpr uint8_t kLButton = 0x01;
+constexpr uint8_t kRButton = 0x02;
 constexpr uint8_t kBack = 0x08;
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kReturn = 0x0D;

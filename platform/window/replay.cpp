@@ -1,8 +1,10 @@
 // Parsing of the replay file: "<frame> down|up <key>", "<frame> text <text>", "<frame> close [window]",
-// "<frame> focus-lost [window]"; keys by SDL scancode name ("Return", "Left Shift", "Keypad 8", "A").
+// "<frame> focus-lost [window]", "<frame> mouse-move <x> <y> [window]", "<frame> mouse-down|mouse-up [left|right]";
+// keys by SDL scancode name ("Return", "Left Shift", "Keypad 8", "A").
 #include "platform/window/replay.h"
 
 #include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@ namespace plat::window {
 namespace {
 
 constexpr int kMaxWindowIndex = 2;
+constexpr long kMaxMouseCoordinate = 1 << 16;
 
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t");
@@ -32,6 +35,33 @@ bool ParseWindowIndex(const std::string& rest, int* index) {
         return false;
     *index = rest[0] - '0';
     return true;
+}
+
+bool ParseButton(const std::string& rest, int* button) {
+    if (rest.empty() || rest == "left") {
+        *button = SDL_BUTTON_LEFT;
+        return true;
+    }
+    if (rest == "right") {
+        *button = SDL_BUTTON_RIGHT;
+        return true;
+    }
+    return false;
+}
+
+// "<x> <y> [window]" with non-negative pixel coordinates.
+bool ParseMouseMove(const std::string& rest, ReplayEvent* ev) {
+    char* end = nullptr;
+    const long x = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || (*end != ' ' && *end != '\t'))
+        return false;
+    const char* yText = end;
+    const long y = std::strtol(yText, &end, 10);
+    if (end == yText || x < 0 || y < 0 || x > kMaxMouseCoordinate || y > kMaxMouseCoordinate)
+        return false;
+    ev->x = static_cast<int>(x);
+    ev->y = static_cast<int>(y);
+    return ParseWindowIndex(Trim(std::string(end)), &ev->windowIndex);
 }
 
 } // namespace
@@ -75,6 +105,18 @@ bool Replay::ParseLine(const std::string& rawLine, std::vector<ReplayEvent>* out
         ev.kind = verb == "close" ? ReplayEvent::Kind::kClose : ReplayEvent::Kind::kFocusLost;
         if (!ParseWindowIndex(rest, &ev.windowIndex)) {
             *error = "window must be 0, 1 or 2";
+            return false;
+        }
+    } else if (verb == "mouse-move") {
+        ev.kind = ReplayEvent::Kind::kMouseMove;
+        if (!ParseMouseMove(rest, &ev)) {
+            *error = "expected mouse-move <x> <y> [window]";
+            return false;
+        }
+    } else if (verb == "mouse-down" || verb == "mouse-up") {
+        ev.kind = verb == "mouse-down" ? ReplayEvent::Kind::kMouseDown : ReplayEvent::Kind::kMouseUp;
+        if (!ParseButton(rest, &ev.button)) {
+            *error = "the button must be left or right";
             return false;
         }
     } else {

@@ -9,12 +9,14 @@
 namespace plat::window {
 
 struct ReplayEvent {
-    enum class Kind { kKeyDown, kKeyUp, kText, kClose, kFocusLost };
+    enum class Kind { kKeyDown, kKeyUp, kText, kClose, kFocusLost, kMouseMove, kMouseDown, kMouseUp };
     uint32_t frame = 0;
     Kind kind = Kind::kKeyDown;
     int scancode = 0;    // keys
     std::string text;    // UTF-8 text
     int windowIndex = 0; // 0 main, 1 left, 2 right
+    int x = 0, y = 0;    // mouse moves: client-area pixels
+    int button = 1;      // mouse buttons: 1 left, 3 right (SDL's numbers)
 };
 
 class Replay {

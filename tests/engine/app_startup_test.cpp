@@ -172,6 +172,29 @@ TEST_F(StartupTest, SoundFailureIsShownOnceReleasedAndStartUpGoesOn) {
     EXPECT_EQ(boxes_.boxes().size(), 1u);
 }
 
+TEST_F(StartupTest, LoginStartSceneOpensTheOnlineLoginInPlaceOfTheTitle) {
+    struct Case {
+        const char* value;
+        const char* first;
+    };
+    const Case cases[] = {{"login", "login"}, {"title", "title"}, {"", "title"}, {nullptr, "title"}};
+    for (const Case& c : cases) {
+        ResetApp();
+        Log().clear();
+        AppServices services = FakeServices::Make();
+        services.netLoginScene = [] {
+            Log().push_back("login");
+            return DefaultTitle();
+        };
+        GetApp().services = services;
+        testsupport::ScopedEnv start("ROBOT_START_SCENE", c.value);
+        EnterFolder(dir_.path());
+        ASSERT_EQ(GetApp().Init(), 1);
+        EXPECT_EQ(Log().back(), c.first) << (c.value ? c.value : "unset");
+        EndProgram();
+    }
+}
+
 TEST_F(StartupTest, MissingWindowSizeFallsBackTo640x480) {
     const char* configs[] = {nullptr, "[Window]\r\nFullScreen=0\r\n", "[Window]\r\nw=0\r\nh=0\r\n",
                              "[Window]\r\nw=1024\r\n"};

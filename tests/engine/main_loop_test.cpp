@@ -143,8 +143,9 @@ TEST_F(EngineTest, NewSceneRunsFromTheNextFrameStepAndTearDownDeletesIt) {
 TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
     OpenWindow();
     App& app = GetApp();
-    app.messageHandler = [](uint8_t type, const uint8_t* bytes) {
-        Log().push_back("msg:" + std::to_string(type) + ":" + std::to_string(bytes[0]));
+    app.messageHandler = [](uint8_t type, const uint8_t* bytes, int32_t n) {
+        Log().push_back("msg:" + std::to_string(type) + ":" + std::to_string(bytes[0]) + ":" + std::to_string(n));
+        return 0;
     };
     const uint8_t gameMsg[] = {9, 90}, lobbyMsg[] = {7, 70}, lobbyMsg2[] = {8, 80};
     PushReceived(app.game, gameMsg, 2);
@@ -160,7 +161,7 @@ TEST_F(EngineTest, NetworkMessagesComeBeforeWindowMessagesAndFrames) {
     app.scene = scene;
     app.Run();
     EXPECT_EQ(Without(Log(), kTearDownLines),
-              (Strings{"msg:7:70", "msg:9:90", "msg:8:80", "frame quit=1", "~scene:s"}));
+              (Strings{"msg:7:70:1", "msg:9:90:1", "msg:8:80:1", "frame quit=1", "~scene:s"}));
 }
 
 TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
@@ -170,7 +171,10 @@ TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
     auto* scene = new TestScene("s");
     scene->step = [](TestScene& s) {
         // From the second frame on a handler is installed: the dropped message must not reach it.
-        GetApp().messageHandler = [](uint8_t type, const uint8_t*) { Log().push_back("late:" + std::to_string(type)); };
+        GetApp().messageHandler = [](uint8_t type, const uint8_t*, int32_t) {
+            Log().push_back("late:" + std::to_string(type));
+            return 0;
+        };
         if (++s.frames == 3)
             GetApp().exitRequested = 1;
         return 0;
@@ -183,11 +187,12 @@ TEST_F(EngineTest, MessageWithoutHandlerIsDeletedUnread) {
 
 TEST_F(EngineTest, GameMessageTakenInTheSameTurnSurvivesALobbyHandlerThatDisconnectsTheGame) {
     App& app = GetApp();
-    app.messageHandler = [](uint8_t type, const uint8_t*) {
+    app.messageHandler = [](uint8_t type, const uint8_t*, int32_t) {
         Log().push_back("msg:" + std::to_string(type));
         // Like a lobby message that ends the battle: the game connection goes down at once.
         if (type == 7)
             GetApp().game.Disconnect();
+        return 0;
     };
     const uint8_t lobbyMsg[] = {7, 70}, gameMsg[] = {9, 90};
     PushReceived(app.lobby, lobbyMsg, 2);

@@ -242,6 +242,35 @@ TEST_F(EventPumpTest, ReplayedEventsArriveBeforeTheirFrame) {
     EXPECT_EQ(typed, "hi \x82\xA0");
 }
 
+TEST_F(EventPumpTest, ReplayedMouseMovesThePointerAndPressesItsButtonInTheKeyState) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "replay", "0 mouse-move 40 30\n"
+                                           "1 mouse-down\n"
+                                           "2 mouse-up\n");
+    testsupport::ScopedEnv env("ROBOT_REPLAY", (dir / "replay").c_str());
+    ResetEventPump();
+    std::vector<std::pair<uint32_t, intptr_t>> seen;
+    std::vector<uint8_t> leftDown;
+    for (int frames = 0; frames < 3;) {
+        Message m;
+        if (PeekMessage() && GetMessage(&m)) {
+            if (m.message >= kMsgMouseMove && m.message <= kMsgLButtonUp)
+                seen.emplace_back(m.message, m.lParam);
+        } else {
+            leftDown.push_back(KeyState(0x01) & 0x80);
+            ++frames;
+        }
+    }
+    const intptr_t at = (30 << 16) | 40;
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, intptr_t>>{
+                        {kMsgMouseMove, at}, {kMsgLButtonDown, at}, {kMsgLButtonUp, at}}));
+    EXPECT_EQ(leftDown, (std::vector<uint8_t>{0, 0x80, 0}));
+    int x = 0, y = 0;
+    GetCursorPosition(&x, &y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+}
+
 TEST(ReplayTest, ParsesEveryEventKindAndRejectsBadLines) {
     struct Case {
         const char* line;
@@ -263,6 +292,13 @@ TEST(ReplayTest, ParsesEveryEventKindAndRejectsBadLines) {
         {"3 close 3", false, 0},
         {"3 text", false, 0},
         {"-1 close", false, 0},
+        {"5 mouse-move 100 200", true, 1},
+        {"5 mouse-move 100 200 1", true, 1},
+        {"5 mouse-move 100", false, 0},
+        {"5 mouse-move -1 3", false, 0},
+        {"5 mouse-down", true, 1},
+        {"5 mouse-up right", true, 1},
+        {"5 mouse-down middle", false, 0},
     };
     for (const Case& c : cases) {
         std::vector<ReplayEvent> events;

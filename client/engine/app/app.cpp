@@ -8,6 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
+#include "platform/os/start_scene.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/window.h"
 
@@ -127,7 +128,8 @@ int App::Init() {
     hwnd->Show();
     plat::os::RequestFineSleep();
     services.loadScoreTable(DataPath(kScoreFile).c_str());
-    scene = services.titleScene();
+    const bool toLogin = plat::os::RequestedStartScene() == plat::os::StartScene::kNetLogin && services.netLoginScene;
+    scene = toLogin ? services.netLoginScene() : services.titleScene();
     exitRequested = 0;
     if (stereo)
         InitStereoWindows();
@@ -217,7 +219,7 @@ void HandleReceived(ReceivedMessage* m, MessageHandler handler) {
     if (!m)
         return;
     if (handler && m->payloadSize > 0)
-        handler(m->payload[0], m->payload + 1);
+        handler(m->payload[0], m->payload + 1, m->payloadSize - 1);
     delete m;
 }
 } // namespace

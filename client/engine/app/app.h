@@ -7,8 +7,10 @@
 #include "client/engine/app/name_list.h"
 #include "client/engine/pilots/pilot_table.h"
 #include "client/engine/net/player_entry.h"
+#include "client/engine/net/room_list_row.h"
 #include "client/engine/net/session_connection.h"
 #include "client/engine/text/text_input.h"
+#include "protocol/client_messages.h"
 #include "protocol/version.h"
 
 #include <cstdint>
@@ -36,7 +38,8 @@ constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgChar = 0x0102;
 
 using TextInputHandler = void (*)(int32_t message, uint32_t wParam, int32_t lParam);
-using MessageHandler = void (*)(uint8_t type, const uint8_t* bytes);
+// Every message taken from the connections: its type, the bytes after it and their count (the result is unused).
+using MessageHandler = int (*)(uint8_t type, const uint8_t* bytes, int32_t n);
 
 class App {
 public:
@@ -97,6 +100,7 @@ public:
     int32_t colourSet = 0;
     int32_t stageIndex = 0;
     int32_t pilotIndex = 0;
+    int32_t loginRobot = 0; // robot list index, 999 random
     int32_t syncLevel = 0;
     int32_t inputDelay = 0;
     uint8_t chatEnabled = 0;
@@ -114,6 +118,15 @@ public:
     NameList netStageFolders;
     SessionConnection lobby;
     Connection game;
+    // What the rooms answered to the login scene's probe.
+    RoomListRow roomList[kProbedRooms] = {};
+    uint8_t roomProbeState[kProbedRooms] = {};
+    // Online synchronisation state, kept by the online battle.
+    uint32_t battleSeed = 0;
+    int32_t syncState = 0;
+    int32_t syncErrorSlot = 0;
+    uint8_t hostSync[kHostSyncBlockSize] = {};
+    uint32_t pingSentAt = 0;
     MessageHandler messageHandler = nullptr;
     Scene* scene = nullptr;
     int32_t exitRequested = 0;

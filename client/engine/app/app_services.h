@@ -17,6 +17,7 @@ struct AppServices {
     void (*releaseIme)();
     void (*loadScoreTable)(const char* path);
     Scene* (*titleScene)();
+    Scene* (*netLoginScene)(); // the first scene when a test run asks for the online login
 };
 
 AppServices DefaultAppServices();

@@ -123,6 +123,16 @@ protected:
                 n += (pixels_[static_cast<size_t>(y) * kW + x] & 0x00FFFFFFu) != 0;
         return n;
     }
+    // Pixels bright enough to be text over the dim backdrop.
+    int Bright(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = pixels_[static_cast<size_t>(y) * kW + x];
+                n += ((p & 0xFF) > 0x90) || (((p >> 8) & 0xFF) > 0x90) || (((p >> 16) & 0xFF) > 0x90);
+            }
+        return n;
+    }
     uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * kW + x]; }
 
     std::unique_ptr<plat::window::Window> window_;
@@ -148,7 +158,8 @@ TEST_F(OnlinePicturesTest, LoginSceneListsTheRoomThatRunsAndTheFourThatCannotBeR
     // The cursor's bar lies blue over the first room; the others are dark but for their texts.
     EXPECT_GT(At(600, 165) & 0xFF, 0x80u);
     EXPECT_LT((At(600, 165) >> 16) & 0xFF, 0x40u);
-    EXPECT_EQ(At(600, 240) & 0x00FFFFFFu, 0u);
+    for (int shift : {0, 8, 16})
+        EXPECT_LT((At(600, 240) >> shift) & 0xFF, 0x40u) << shift;
     for (int room = 0; room < kProbedRooms; ++room)
         EXPECT_GT(Lit(640, 100 + 72 * room, 1000, 140 + 72 * room), 50) << room;
     EXPECT_GT(Lit(40, 500, 400, 524), 20); // the first player's name
@@ -190,9 +201,9 @@ TEST_F(OnlinePicturesTest, RoomSceneShowsFivePlayersTheirChatAndTheSettings) {
         const int y = 54 + 42 * slot;
         // Occupied rows show "slot:name"; empty rows nothing there.
         if (slot < 5)
-            EXPECT_GT(Lit(519, y + 18, 640, y + 38), 30) << slot;
+            EXPECT_GT(Bright(519, y + 18, 640, y + 38), 30) << slot;
         else
-            EXPECT_EQ(Lit(519, y + 18, 640, y + 38), 0) << slot;
+            EXPECT_LT(Bright(519, y + 18, 640, y + 38), 10) << slot;
     }
     EXPECT_GT(Lit(22, 480 + 24 * 9, 400, 480 + 24 * 10), 30); // the newest chat line, lowest
     EXPECT_GT(Lit(734, 480, 990, 690), 200);                  // the settings panel

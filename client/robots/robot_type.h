@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct ScriptEvent;
 
@@ -26,6 +27,8 @@ constexpr int kPartNames = 20;
 constexpr int kExtraMeshes = 20;
 constexpr int kAiWeaponSlots = 5;
 constexpr int kPartNameSize = 100;
+constexpr int kSubLockDists = 20;
+constexpr int kRobotNameSize = 256;
 
 // Colour set s of a type, chosen by a unit's colour-set number.
 struct ColourSet {
@@ -43,9 +46,20 @@ struct RobotType {
 
     void Reset();
     void Release();
-    // The robot script and the animation file.
-    void LoadSettingsScript(const char* fileName, uint32_t key);
-    void LoadAnimationFile(const char* fileName);
+
+    // The files of a robot's folder, each named inside it: the two hit meshes, "Script.spt" and "Script.ani";
+    // loaded is set last. Files that are missing or damaged leave their part empty. Always 1.
+    int32_t LoadFolder(const char* folder);
+    // A battleship's folder: "hit.x" only, then the two scripts; loaded is not used for battleships.
+    int32_t LoadBattleshipFolder(const char* folder);
+    // The scrambled settings script, compiled as settings; 1 (nothing is compiled when it cannot be read).
+    int32_t LoadSettingsScript(const char* fileName, uint32_t key);
+    // The model, its 200 animations and their compiled event lists; 1. A file that ends early keeps what was
+    // read; a count that the rest of the file cannot hold ends the reading there.
+    int32_t LoadAnimationFile(const char* fileName);
+    // One text through the type's reader: settings with animation = eventIndex = -1, else record eventIndex of
+    // the animation's event list. Problems are shown as message boxes; always 1.
+    int32_t CompileScript(const char* text, int32_t animation, int32_t eventIndex);
 
     ScriptReader reader;
     Model model;
@@ -54,12 +68,12 @@ struct RobotType {
     int32_t eventCount[kRobotAnimations];
     ScriptEvent* events[kRobotAnimations];
     std::atomic<int32_t> loaded; // written last by the loader, read without the lock
-    char name[256];
+    char name[kRobotNameSize];
     int32_t hp;
     int32_t score;
     int32_t restBody;
     int32_t lockDist;
-    int32_t subLockDist[20];
+    int32_t subLockDist[kSubLockDists];
     ColourSet colourSets[kColourSets];
     uint8_t burnerMode[kBurnerPoints];
     char burnerPart[kBurnerPoints][kPartNameSize];
@@ -86,4 +100,9 @@ struct RobotType {
     float aiWeaponMax[kAiWeaponSlots];
     uint8_t aiWeaponPercent[kAiWeaponSlots];
     int16_t aiWeaponEnergy[kAiWeaponSlots];
+    // The folder being loaded; the files the scripts name are looked up in it.
+    std::string folderPath;
+
+private:
+    void LoadFiles(const char* folder, bool upperHitMesh);
 };

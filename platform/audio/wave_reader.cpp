@@ -59,8 +59,9 @@ bool WaveReader::ReadHeader() {
         return Fail("too short for a RIFF header");
     if (Read32(data_) != kRiff || Read32(data_ + 8) != kWave)
         return Fail("not a RIFF WAVE file");
-    // Writers that stream often leave the RIFF size too large; the image's end bounds the form anyway.
-    riffEnd_ = std::min<size_t>(size_, kChunkHeader + size_t(Read32(data_ + 4)));
+    // The RIFF size is not trusted either way: streaming writers leave it too large, and some files carry one
+    // that is short of their content by a chunk header or more. The chunks are walked to the image's end.
+    riffEnd_ = size_;
     Chunk fmt;
     if (!FindChunk(kFmt, &fmt))
         return false;

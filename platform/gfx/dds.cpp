@@ -48,6 +48,30 @@ Header ParseHeader(const uint8_t* d) {
     return h;
 }
 
+// Masks that reach past the pixel's bits would take every channel from nothing. Luminance and alpha-only
+// pictures fall back to their usual layout (writers are known to leave such masks); colour masks are refused.
+bool FitMasks(Header* h, std::string* error) {
+    if (h->pfFlags & kPfFourCc)
+        return true;
+    const uint32_t bits = h->bitCount >= 32 ? 0xFFFFFFFFu : (1u << h->bitCount) - 1;
+    const bool withAlpha = h->pfFlags & (kPfAlphaPixels | kPfAlpha);
+    if (h->pfFlags & (kPfLuminance | kPfAlpha) && !(h->pfFlags & kPfRgb)) {
+        if (h->pfFlags & kPfLuminance && (h->masks[0] & ~bits || !h->masks[0]))
+            h->masks[0] = 0xFF;
+        if (withAlpha && (h->masks[3] & ~bits || !h->masks[3]))
+            h->masks[3] = h->bitCount == 8 ? 0xFF : 0xFF00;
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if ((i < 3 || withAlpha) && h->masks[i] & ~bits) {
+            if (error)
+                *error = "DDS colour masks lie outside the pixel's bits";
+            return false;
+        }
+    }
+    return true;
+}
+
 uint32_t BlockBytes(PixelFormat f) {
     return f == PixelFormat::kDXT1 ? 8 : 16;
 }
@@ -233,7 +257,7 @@ bool ReadDdsInfo(const uint8_t* data, size_t size, ImageInfo* info, std::string*
         return Fail(error, "short DDS file: the header is cut off");
     if (U32(data + 4) != 124 || U32(data + 76) != 32)
         return Fail(error, "DDS header has the wrong size");
-    const Header h = ParseHeader(data);
+    Header h = ParseHeader(data);
     if (h.width == 0 || h.height == 0)
         return Fail(error, "DDS picture of zero size");
     if (h.caps2 & kCaps2Volume)
@@ -258,6 +282,8 @@ bool ReadDdsInfo(const uint8_t* data, size_t size, ImageInfo* info, std::string*
             return Fail(error, "unsupported DDS bit count");
         if (!(h.pfFlags & (kPfRgb | kPfLuminance | kPfAlpha)))
             return Fail(error, "unsupported DDS pixel format");
+        if (!FitMasks(&h, error))
+            return false;
         f = MaskFormat(h);
     }
     if (h.width > 65536 || h.height > 65536)
@@ -279,7 +305,8 @@ bool DecodeDdsTopLevels(const uint8_t* data, size_t size, std::vector<ImageLevel
     ImageInfo info;
     if (!ReadDdsInfo(data, size, &info, error))
         return false;
-    const Header h = ParseHeader(data);
+    Header h = ParseHeader(data);
+    FitMasks(&h, nullptr);
     const uint32_t faceCount = info.resourceType == ResourceType::kCubeTexture ? 6 : 1;
     const uint64_t faceBytes = FaceBytes(h, info.format);
     faces->assign(faceCount, ImageLevel{});

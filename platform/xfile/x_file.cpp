@@ -6,6 +6,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/file_io.h"
 #include "platform/os/text.h"
+#include "platform/xfile/x_compressed.h"
 #include "platform/xfile/x_lexer.h"
 
 #include <cstring>
@@ -538,18 +539,20 @@ bool Parser::Build(MeshData* out) {
     return true;
 }
 
-bool ParseHeader(const uint8_t* data, size_t size, bool* binary, int* floatBytes, std::string* error) {
+struct Header {
+    bool binary = false;
+    bool compressed = false;
+    int floatBytes = 4;
+};
+
+bool ParseHeader(const uint8_t* data, size_t size, Header* header, std::string* error) {
     if (size < kHeaderSize || std::memcmp(data, "xof ", 4) != 0) {
         *error = "not an X file (no \"xof \" header)";
         return false;
     }
     const std::string format(reinterpret_cast<const char*>(data) + 8, 4);
     const std::string floats(reinterpret_cast<const char*>(data) + 12, 4);
-    if (format == "tzip" || format == "bzip") {
-        *error = "compressed X files are not supported";
-        return false;
-    }
-    if (format != "txt " && format != "bin ") {
+    if (format != "txt " && format != "bin " && format != "tzip" && format != "bzip") {
         *error = "unknown X file format \"" + format + "\"";
         return false;
     }
@@ -557,8 +560,9 @@ bool ParseHeader(const uint8_t* data, size_t size, bool* binary, int* floatBytes
         *error = "unknown float size \"" + floats + "\"";
         return false;
     }
-    *binary = format == "bin ";
-    *floatBytes = floats == "0064" ? 8 : 4;
+    header->binary = format == "bin " || format == "bzip";
+    header->compressed = format == "tzip" || format == "bzip";
+    header->floatBytes = floats == "0064" ? 8 : 4;
     return true;
 }
 
@@ -569,15 +573,23 @@ bool ReadXMemory(const void* data, size_t size, MeshData* out, std::string* erro
     std::string& reason = error ? *error : ignored;
     *out = MeshData{};
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    bool binary = false;
-    int floatBytes = 4;
     if (!data && size > 0) {
         reason = "no data";
         return false;
     }
-    if (!ParseHeader(bytes, size, &binary, &floatBytes, &reason))
+    Header header;
+    if (!ParseHeader(bytes, size, &header, &reason))
         return false;
-    Lexer lexer(bytes + kHeaderSize, size - kHeaderSize, binary, floatBytes);
+    const uint8_t* body = bytes + kHeaderSize;
+    size_t bodySize = size - kHeaderSize;
+    std::vector<uint8_t> unpacked;
+    if (header.compressed) {
+        if (!InflateXBody(body, bodySize, &unpacked, &reason))
+            return false;
+        body = unpacked.data();
+        bodySize = unpacked.size();
+    }
+    Lexer lexer(body, bodySize, header.binary, header.floatBytes);
     Parser parser(lexer);
     if (!parser.Parse() || !parser.Build(out)) {
         reason = parser.Error();

@@ -233,10 +233,7 @@ Token Lexer::ReadBinary() {
         Token t = Simple(code == kBinName ? TokenKind::kName : TokenKind::kString);
         t.text.assign(reinterpret_cast<const char*>(data_ + pos_), count);
         pos_ += count;
-        // A string carries its own separator token after it.
-        uint32_t separator = 0;
-        if (code == kBinString && !ReadU32(&separator))
-            return Fail("string without separator");
+        // The separator after a string is an ordinary token of its own; the parser skips it like any other.
         return t;
     }
     case kBinInteger: {

@@ -52,6 +52,14 @@ std::vector<HeaderCase> HeaderCases() {
         Poke32(b, kRiffSizeAt, 0xFFFFFFFF);
         cases.push_back({"RiffSizePastEnd", b, true, true, ""});
     }
+    {
+        // Files whose RIFF size falls short of their content still have every chunk they need.
+        auto b = good;
+        Poke32(b, kRiffSizeAt, uint32_t(good.size() - 8 - 12));
+        cases.push_back({"RiffSizeTwelveShort", b, true, true, ""});
+        Poke32(b, kRiffSizeAt, 4);
+        cases.push_back({"RiffSizeOfTheFormOnly", b, true, true, ""});
+    }
     cases.push_back({"Empty", {}, false, false, "too short"});
     cases.push_back(
         {"ShortOfHeader", std::vector<uint8_t>(good.begin(), good.begin() + 10), false, false, "too short"});
@@ -123,6 +131,21 @@ TEST(WaveFile, HeaderTableGivesFormatAndDataOrAClearError) {
             EXPECT_NE(wave.GetError().find(c.error), std::string::npos) << wave.GetError();
         }
     }
+}
+
+TEST(WaveFile, ShortRiffSizeStillGivesEverySample) {
+    const std::vector<uint8_t> samples = Samples(100);
+    std::vector<uint8_t> image = MakeWav({}, samples);
+    Poke32(image, kRiffSizeAt, uint32_t(image.size() - 8 - 12));
+    WaveFile wave;
+    ASSERT_EQ(wave.OpenMemory(image.data(), image.size()), 1) << wave.GetError();
+    ASSERT_EQ(wave.ResetToData(), 1) << wave.GetError();
+    ASSERT_EQ(wave.GetSize(), samples.size());
+    std::vector<uint8_t> read(samples.size() + 10);
+    uint32_t n = 0;
+    ASSERT_EQ(wave.Read(read.data(), uint32_t(read.size()), &n), 1);
+    read.resize(n);
+    EXPECT_EQ(read, samples);
 }
 
 TEST(WaveFile, ReadsFormatFieldsAndSamplesInPieces) {

@@ -175,6 +175,44 @@ TEST(ImageDecode, UncompressedDdsFormatsExpandTheirMasks) {
     EXPECT_EQ(imgL.levels[0].pixels, (std::vector<uint32_t>{0xFF101010, 0xFFF0F0F0}));
 }
 
+TEST(ImageDecode, LuminanceDdsWithMasksPastItsBitsReadsItsBytesAsGrey) {
+    // Writers are known to leave a luminance picture's masks where a 32-bit picture keeps them.
+    const struct {
+        const char* name;
+        uint32_t bits, flags, masks[4];
+        std::vector<uint8_t> pixels;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"8-bit, mask in the third byte", 8, 0x20000, {0xFF0000, 0, 0, 0}, {0x10, 0xF0}, {0xFF101010, 0xFFF0F0F0}},
+        {"8-bit, mask in the top byte", 8, 0x20000, {0xFF000000, 0, 0, 0}, {0x00, 0x80}, {0xFF000000, 0xFF808080}},
+        {"8-bit, no mask", 8, 0x20000, {0, 0, 0, 0}, {0x7F, 0xFF}, {0xFF7F7F7F, 0xFFFFFFFF}},
+        {"8-bit, mask within", 8, 0x20000, {0x0F, 0, 0, 0}, {0x1F, 0xF0}, {0xFFFFFFFF, 0xFF000000}},
+        {"luminance and alpha",
+         16,
+         0x20001,
+         {0xFF0000, 0, 0, 0xFF000000},
+         {0x40, 0x80, 0xC0, 0xFF},
+         {0x80404040, 0xFFC0C0C0}},
+        {"alpha only", 8, 0x2, {0, 0, 0, 0xFF00}, {0x40, 0xC0}, {0x40000000, 0xC0000000}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> dds = DdsHeader(2, 1, 1, nullptr, c.bits, c.masks, c.flags);
+        dds.insert(dds.end(), c.pixels.begin(), c.pixels.end());
+        DecodedImage img;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(dds.data(), dds.size(), Options(1), &img, &error)) << c.name << ": " << error;
+        EXPECT_EQ(img.levels[0].pixels, c.expected) << c.name;
+    }
+    // A colour picture's masks past its bits cannot be guessed: refused with a reason, not drawn black.
+    const uint32_t wide565[4] = {0xF8000000, 0x07E0, 0x001F, 0};
+    std::vector<uint8_t> dds565 = DdsHeader(2, 1, 1, nullptr, 16, wide565, 0x40);
+    dds565.resize(dds565.size() + 4);
+    DecodedImage img;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(dds565.data(), dds565.size(), Options(1), &img, &error));
+    EXPECT_NE(error.find("masks lie outside"), std::string::npos) << error;
+}
+
 TEST(ImageDecode, DxtBlocksDecodeToTheirPalettes) {
     // Colours red (0xF800) and blue (0x001F); indices 0, 1, 2, 3 along the first row, then all 0.
     const uint8_t dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};

@@ -328,10 +328,14 @@ TEST(MeshProcessing, AdjacencyLinksFacesAcrossSplitVertices) {
     Mesh mesh;
     EXPECT_EQ(mesh.GenerateAdjacency(0, 1000), 0);
     ASSERT_EQ(mesh.LoadX(kCube, -1, nullptr), 1);
-    ASSERT_NE(mesh.adjacency, nullptr);                   // loaded with the mesh
+    EXPECT_EQ(mesh.adjacency, nullptr); // not worked out until asked for
+    ASSERT_NE(mesh.GetAdjacency(), nullptr);
+    EXPECT_EQ(mesh.GetAdjacency(), mesh.adjacency.get());
+    const std::vector<uint32_t> asked = *mesh.GetAdjacency();
     EXPECT_EQ(mesh.GenerateAdjacency(0, 12 * 12 - 4), 0); // too small for three entries a face
     ASSERT_EQ(mesh.GenerateAdjacency(0, 12 * 12), 1);
     const std::vector<uint32_t>& adj = *mesh.adjacency;
+    EXPECT_EQ(adj, asked);
     // A closed cube: every edge of every face has a neighbour.
     for (uint32_t f = 0; f < 12; ++f) {
         for (int k = 0; k < 3; ++k) {
@@ -343,7 +347,7 @@ TEST(MeshProcessing, AdjacencyLinksFacesAcrossSplitVertices) {
     }
     Mesh quad;
     ASSERT_EQ(quad.LoadX("sample/mesh/quad.x", -1, nullptr), 1);
-    EXPECT_EQ(*quad.adjacency, (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(*quad.GetAdjacency(), (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0xFFFFFFFF, 0xFFFFFFFF}));
 }
 
 TEST(MeshProcessing, WeldOptimiseNormalsAndCleanChangeTheGeometry) {
@@ -353,6 +357,7 @@ TEST(MeshProcessing, WeldOptimiseNormalsAndCleanChangeTheGeometry) {
     EXPECT_EQ(mesh.Clean(0), 0);
     EXPECT_EQ(mesh.OptimizeInPlace(kOptimizeAttrSort), 0);
     ASSERT_EQ(mesh.LoadX("sample/mesh/multi.x", -1, nullptr), 1);
+    ASSERT_NE(mesh.GetAdjacency(), nullptr); // each step keeps it up to date from here on
     ASSERT_EQ(mesh.mesh->vertices.size(), 24u);
     ASSERT_EQ(mesh.OptimizeInPlace(kOptimizeAttrSort | kOptimizeCompact), 1);
     EXPECT_TRUE(std::is_sorted(mesh.mesh->attributes.begin(), mesh.mesh->attributes.end()));
@@ -435,7 +440,14 @@ TEST(MeshProcessing, ProgressiveMeshNeedsAdjacencyAndCanReplaceTheMesh) {
     Mesh mesh;
     EXPECT_EQ(mesh.GenerateProgressiveMesh(nullptr, nullptr, 1, 0, 0), 0);
     ASSERT_EQ(mesh.LoadX(kCube, -1, nullptr), 1);
-    mesh.adjacency.reset();
+    // A loaded mesh has its adjacency when the progressive mesh asks for it.
+    Mesh loaded;
+    ASSERT_EQ(loaded.LoadX(kCube, -1, nullptr), 1);
+    EXPECT_EQ(loaded.GenerateProgressiveMesh(nullptr, nullptr, 1, 0, 0), 1);
+    // A mesh made by hand has no adjacency until one is generated.
+    std::unique_ptr<MeshGeometry> geometry = std::move(mesh.mesh);
+    mesh.Release();
+    mesh.mesh = std::move(geometry);
     EXPECT_EQ(mesh.GenerateProgressiveMesh(nullptr, nullptr, 1, 0, 0), 0);
     ASSERT_EQ(mesh.GenerateAdjacency(0, 12 * 12), 1);
     ASSERT_EQ(mesh.GenerateProgressiveMesh(nullptr, nullptr, 1, 0, 1), 1);

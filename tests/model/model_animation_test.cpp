@@ -117,7 +117,7 @@ TEST_F(TwoNodeModel, StaticNodesKeepTheirLocalAndSkippedSubtreesAreLeftAlone) {
     ExpectMatrix(child->world, marker);
 }
 
-TEST_F(TwoNodeModel, KeyPositionsOutsideTheAnimationWrapWhenLoopingAndHoldOtherwise) {
+TEST_F(TwoNodeModel, FramesPastTheKeysTakeKeyFrameMinusCountAndOnlyWhatStaysOutsideIsHeld) {
     model.AllocateAnimation(1, 4);
     struct Case {
         float frame;
@@ -126,13 +126,16 @@ TEST_F(TwoNodeModel, KeyPositionsOutsideTheAnimationWrapWhenLoopingAndHoldOtherw
         float fraction;
     } cases[] = {
         {2.25f, 0, 2, 3, 0.25f},
-        {3.5f, 0, 3, 3, 0},       // the last key has no successor
-        {5.5f, 1, 1, 2, 0.5f},    // one past the end wraps by the key count
-        {5.5f, 0, 3, 3, 0},       // without looping it holds the end
-        {1000.5f, 1, 0, 1, 0.5f}, // a large step still lands on a key
-        {-1.5f, 1, 2, 3, 0.5f},   // a negative frame wraps from the end
-        {-1.5f, 0, 0, 1, 0},      // or holds the start
-        {1e30f, 1, 0, 1, 0},
+        {3.5f, 0, 3, 3, 0},    // the last key has no successor
+        {4.0f, 1, 0, 1, 0},    // at the key count: key d - n
+        {5.5f, 1, 1, 2, 0.5f}, // past it, looping or not
+        {5.5f, 0, 1, 2, 0.5f},
+        {7.5f, 0, 3, 3, 0}, // d - n is the last key
+        {8.5f, 1, 3, 3, 0}, // one more would index past the keys: held at the end
+        {1000.5f, 1, 3, 3, 0},
+        {-0.5f, 1, 0, 1, 0}, // before the first key: held at the start
+        {-1.5f, 0, 0, 1, 0},
+        {1e30f, 1, 3, 3, 0},
         {std::numeric_limits<float>::quiet_NaN(), 1, 0, 1, 0},
         {std::numeric_limits<float>::infinity(), 0, 0, 1, 0},
     };
@@ -145,6 +148,21 @@ TEST_F(TwoNodeModel, KeyPositionsOutsideTheAnimationWrapWhenLoopingAndHoldOtherw
         EXPECT_EQ(model.pose[0].keyB, c.b);
         EXPECT_FLOAT_EQ(model.pose[0].fraction, c.fraction);
     }
+}
+
+TEST_F(TwoNodeModel, NodeWorldUpdateKeepsTheNodeAndCarriesItsChildren) {
+    Activate(2, 0, 0.0f, 1);
+    model.UpdatePose();
+    const Matrix bent = Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1});
+    root->world = bent;
+    ModelNode* grandchild = child->AddChild();
+    grandchild->local = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1});
+    model.UpdateNodeWorld(root);
+    ExpectMatrix(root->world, bent);
+    // The child sits one up in the root's frame: (0, 1, 0) turned by the bend is (-1, 0, 0).
+    ExpectMatrix(child->world, Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 4, 5, 1}));
+    ExpectMatrix(grandchild->world, Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 6, 5, 1}));
+    model.UpdateNodeWorld(nullptr);
 }
 
 TEST_F(TwoNodeModel, AnimationsWithoutKeysContributeNothing) {
@@ -239,29 +257,60 @@ TEST_F(ClockTest, LoopingElevenKeysGoesOnFromTheStartAndNonLoopingHolds) {
     t.loop = 1;
     model.AdvanceAnimation(1);
     EXPECT_NEAR(t.frame, 0.3f, 1e-5f);
+    t.frame = 8.9f; // just short of the last key: no wrap
+    model.AdvanceAnimation(1);
+    EXPECT_NEAR(t.frame, 9.9f, 1e-5f);
+    t.frame = 9.0f; // exactly on it
+    model.AdvanceAnimation(1);
+    EXPECT_FLOAT_EQ(t.frame, 0);
     t.frame = 9.3f;
     t.loop = 0;
     model.AdvanceAnimation(1);
     EXPECT_FLOAT_EQ(t.frame, 10);
     model.AdvanceAnimation(1);
     EXPECT_FLOAT_EQ(t.frame, 10);
-    // A step longer than the animation still lands inside it.
+    // One wrap per advance, whatever the step: the key choice of the pose takes what lies past the end.
     t.loop = 1;
     t.frame = 0;
     t.speed = 37;
     model.AdvanceAnimation(1);
-    EXPECT_FLOAT_EQ(t.frame, 7);
-    // Played backwards it comes round from the end.
+    EXPECT_FLOAT_EQ(t.frame, 27);
+    // Played backwards a frame is left below the keys.
     t.speed = -1;
     t.frame = 0.5f;
     model.AdvanceAnimation(1);
-    EXPECT_FLOAT_EQ(t.frame, 9.5f);
+    EXPECT_FLOAT_EQ(t.frame, -0.5f);
     // One key: the frame stays.
     t.animation = 2;
     t.frame = 0.5f;
     model.AdvanceAnimation(1);
     EXPECT_FLOAT_EQ(t.frame, 0.5f);
-    EXPECT_FLOAT_EQ(model.clock, 6);
+    EXPECT_FLOAT_EQ(model.clock, 8);
+}
+
+TEST_F(ClockTest, ReplaceTrackSwitchesAtOnceWithoutEvents) {
+    model.PlayAnimation(0, 0, 10, 1, 1, 0, 1);
+    const int events = model.events.Count();
+    model.ReplaceTrack(1, 3, 0.25f, 0.5f, 4.5f, 1, 1);
+    EXPECT_EQ(model.previousTrack, 1);
+    EXPECT_EQ(model.currentTrack, 3);
+    const AnimationTrack& t = model.tracks[3];
+    EXPECT_EQ(t.animation, 1);
+    EXPECT_EQ(t.keyCount, 11);
+    EXPECT_FLOAT_EQ(t.speed, 0.25f);
+    EXPECT_FLOAT_EQ(t.weight, 0.5f);
+    EXPECT_FLOAT_EQ(t.frame, 4.5f);
+    EXPECT_EQ(t.loop, 1);
+    EXPECT_EQ(t.active, 1);
+    EXPECT_EQ(model.events.Count(), events);
+    // The six tracks beyond the rotation are the callers' too; a track outside them changes nothing.
+    model.ReplaceTrack(2, 6, 1, 1, 0, 0, 0);
+    EXPECT_EQ(model.currentTrack, 6);
+    EXPECT_EQ(model.tracks[6].keyCount, 1);
+    model.ReplaceTrack(0, 7, 1, 1, 0, 0, 1);
+    model.ReplaceTrack(0, -1, 1, 1, 0, 0, 1);
+    EXPECT_EQ(model.currentTrack, 6);
+    EXPECT_EQ(model.previousTrack, 3);
 }
 
 TEST_F(ClockTest, RampWithoutDurationSetsItsValueAtOnceAndIsErased) {

@@ -5,6 +5,7 @@
 #include "client/engine/assets/texture_manager.h"
 #include "platform/math/matrix.h"
 #include "sample_model.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,86 @@ TEST(ModelFile, DamagedFilesAreRefusedAndTheModelKeepsItsTree) {
         EXPECT_EQ(model.RootKeyCount(3), 2);
     }
     model.Release();
+}
+
+TEST(ModelFile, BlockCutShortKeepsTheWholeRecordsWhenAskedAndDamageIsStillRefused) {
+    HodReadOptions keep;
+    keep.keepShortTree = true;
+    const struct {
+        const char* what;
+        std::vector<std::string> kept; // empty: refused
+    } expected[] = {
+        {"wrong magic", {}},
+        {"header only", {}},
+        {"magic cut short", {}},
+        {"eleven children", {}},
+        {"negative child count", {}},
+        {"a child missing", {"root", "only child"}},
+        {"last record one byte short", {"root", "a", "a1", "b"}},
+        {"name without terminator", {}},
+    };
+    const std::vector<DamagedFile> files = DamagedFiles();
+    ASSERT_EQ(files.size(), std::size(expected));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].what);
+        ASSERT_STREQ(files[i].what, expected[i].what);
+        Model model;
+        ASSERT_EQ(ReadBytes(&model, SmallHod()), 1);
+        const std::vector<std::string> before = NamesOf(model);
+        HodMemorySource source(files[i].bytes.data(), files[i].bytes.size());
+        const int32_t result = model.ReadHod(source, 0, 0, nullptr, keep);
+        EXPECT_EQ(result, expected[i].kept.empty() ? 0 : 1);
+        EXPECT_EQ(NamesOf(model), expected[i].kept.empty() ? before : expected[i].kept);
+        model.Release();
+    }
+    // Cut inside the root's own record: nothing to keep.
+    std::vector<uint8_t> rootCut = SmallHod();
+    rootCut.resize(kHodHeaderBytes + 100);
+    Model model;
+    HodMemorySource source(rootCut.data(), rootCut.size());
+    EXPECT_EQ(model.ReadHod(source, 0, 0, nullptr, keep), 0);
+    EXPECT_EQ(model.root, nullptr);
+}
+
+TEST(ModelFile, MeshesAndTheirPicturesAreLookedUpInTheGivenFolder) {
+    testsupport::TempDir dir;
+    // A 2 x 2 picture of 24-bit pixels, rows padded to four bytes.
+    std::string bmp = "BM";
+    auto put32 = [&bmp](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp += char(v >> (8 * i));
+    };
+    put32(70), put32(0), put32(54), put32(40), put32(2), put32(2), put32(1 | 24 << 16), put32(0), put32(16);
+    put32(0), put32(0), put32(0), put32(0);
+    bmp += std::string(16, '\x7f');
+    testsupport::WriteFile(dir / "pic.bmp", bmp);
+    testsupport::WriteFile(dir / "part.x", "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
+                                           "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0; Material { 1.0;1.0;1.0;1.0;; "
+                                           "0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { \"pic.bmp\"; } } } }");
+    std::vector<uint8_t> hod;
+    AppendHodModel(&hod, Node(0, "part.x", {Node(1, "part.x")}));
+    TextureManager manager;
+    HodReadOptions options;
+    options.folder = dir.path().c_str();
+    Model model;
+    HodMemorySource source(hod.data(), hod.size());
+    ASSERT_EQ(model.ReadHod(source, 0, 0, &manager, options), 1);
+    EXPECT_STREQ(model.root->meshName, "part.x"); // the name stays as the file gives it, for finding nodes
+    EXPECT_EQ(model.root->mesh->faceCount, 1u);
+    EXPECT_EQ(model.root->children[0]->mesh->faceCount, 1u);
+    // The palette's picture is shared under its name in the folder.
+    ASSERT_EQ(model.root->mesh->textures.size(), 1u);
+    Texture* picture = manager.Find((dir.path() + "/pic.bmp").c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture, model.root->mesh->textures[0]);
+    EXPECT_EQ(picture->info.width, 2u);
+    picture->Release();
+    model.Release();
+    Model plain;
+    HodMemorySource again(hod.data(), hod.size());
+    ASSERT_EQ(plain.ReadHod(again, 0, 0, nullptr), 1);
+    EXPECT_EQ(plain.root->mesh->faceCount, 0u);
+    plain.Release();
 }
 
 TEST(ModelFile, TenChildrenAndAFullLengthNameAreAccepted) {

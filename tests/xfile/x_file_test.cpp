@@ -3,6 +3,7 @@
 #include "platform/xfile/x_file.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -96,6 +97,42 @@ Frame Root {
 }
 )";
 
+// A mesh whose skin weights begin with a string: in a binary file the string's separator is a token of its own,
+// so a reader that takes it for part of the string loses its place.
+const char* kSkinnedText = R"(xof 0303txt 0032
+Mesh Cube {
+ 4;
+ 0.0;0.0;0.0;,
+ 1.0;0.0;0.0;,
+ 1.0;1.0;0.0;,
+ 0.0;1.0;0.0;;
+ 2;
+ 3;0,1,2;,
+ 3;0,2,3;;
+ MeshMaterialList {
+  1;
+  2;
+  0,0;
+  Material {
+   1.0;1.0;1.0;1.0;;
+   8.0;
+   0.0;0.0;0.0;;
+   0.0;0.0;0.0;;
+   TextureFilename { "cube.png"; }
+  }
+ }
+ XSkinMeshHeader { 1; 2; 1; }
+ SkinWeights {
+  "Cube";
+  4;
+  0,1,2,3;
+  1.0,1.0,1.0,1.0;
+  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;
+ }
+ MeshTextureCoords { 4; 0.0;1.0;, 1.0;1.0;, 1.0;0.0;, 0.0;0.0;; }
+}
+)";
+
 // --- a small text-to-binary converter, independent of the reader, to make the binary twin ---
 
 struct BinaryWriter {
@@ -172,10 +209,7 @@ std::vector<uint8_t> TextToBinary(const std::string& text, int floatBytes) {
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
             w.Text(2, text.substr(i + 1, end - i - 1));
-            w.U32(0x14); // the string's separator
             i = end + 1;
-            if (i < text.size() && text[i] == ';')
-                ++i;
         } else if (isdigit(static_cast<unsigned char>(c)) || c == '-') {
             size_t end = i;
             while (end < text.size() && (isdigit(static_cast<unsigned char>(text[end])) || strchr("-.eE", text[end])))
@@ -197,6 +231,43 @@ std::vector<uint8_t> TextToBinary(const std::string& text, int floatBytes) {
     }
     w.Flush();
     return w.out;
+}
+
+// The compressed form of a file: the header with "tzip" or "bzip", the total size, then chunks of raw deflate
+// data that may refer back into the chunks before them.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& file, size_t chunkBytes) {
+    const bool binary = std::memcmp(file.data() + 8, "bin ", 4) == 0;
+    std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+    std::memcpy(out.data() + 8, binary ? "bzip" : "tzip", 4);
+    auto u16 = [&](size_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const uint32_t total = uint32_t(file.size());
+    out.insert(out.end(), {uint8_t(total), uint8_t(total >> 8), uint8_t(total >> 16), uint8_t(total >> 24)});
+    z_stream z = {};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    for (size_t at = 16; at < file.size(); at += chunkBytes) {
+        const size_t n = std::min(chunkBytes, file.size() - at);
+        deflateReset(&z);
+        const size_t history = std::min<size_t>(at - 16, 32768);
+        if (history > 0)
+            deflateSetDictionary(&z, file.data() + at - history, uInt(history));
+        std::vector<uint8_t> packed(deflateBound(&z, uLong(n)) + 16);
+        z.next_in = const_cast<Bytef*>(file.data() + at);
+        z.avail_in = uInt(n);
+        z.next_out = packed.data();
+        z.avail_out = uInt(packed.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(packed.size() - z.avail_out);
+        u16(n);
+        u16(packed.size() + 2);
+        out.insert(out.end(), {'C', 'K'});
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 MeshData ReadOk(const std::string& text) {
@@ -304,6 +375,104 @@ TEST(XFile, BinaryTwinsReadToTheSameMesh) {
     }
 }
 
+TEST(XFile, BinaryStringsAreFollowedByTheirOwnSeparatorToken) {
+    const MeshData text = ReadOk(kSkinnedText);
+    const std::vector<uint8_t> bin = TextToBinary(kSkinnedText, 4);
+    MeshData binary;
+    std::string error;
+    ASSERT_TRUE(ReadXMemory(bin.data(), bin.size(), &binary, &error)) << error;
+    ExpectSameMesh(text, binary);
+    ASSERT_EQ(binary.materials.size(), 1u);
+    EXPECT_EQ(binary.materials[0].textureFile, "cube.png");
+    EXPECT_TRUE(binary.hasTexCoords); // the object after the skin weights was still read
+    EXPECT_FLOAT_EQ(binary.vertices[1].texCoord.x, 1);
+}
+
+TEST(XFile, CompressedFilesReadToTheSameMeshAsTheirPlainTwins) {
+    // A mesh big enough for several chunks, each referring back into the one before it.
+    std::string large = "xof 0303txt 0032\nMesh {\n800;\n";
+    for (int q = 0; q < 200; ++q) {
+        const std::string x = std::to_string(q % 7) + ".0;";
+        large += x + "0.0;0.0;," + x + "1.0;0.0;," + x + "1.0;1.0;," + x + "0.0;1.0;" + (q + 1 < 200 ? ",\n" : ";\n");
+    }
+    large += "200;\n";
+    for (int q = 0; q < 200; ++q)
+        large += "4;" + std::to_string(4 * q) + "," + std::to_string(4 * q + 1) + "," + std::to_string(4 * q + 2) +
+                 "," + std::to_string(4 * q + 3) + (q + 1 < 200 ? ";,\n" : ";;\n");
+    large += "}\n";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> plain;
+        size_t chunk;
+    } cases[] = {
+        {"text, one chunk", Bytes(kSampleText), 32768},
+        {"binary, one chunk", TextToBinary(kSampleText, 4), 32768},
+        {"binary strings", TextToBinary(kSkinnedText, 8), 32768},
+        {"text, many chunks", Bytes(large), 4096},
+        {"text, full chunks", Bytes(large), 32768},
+        {"binary, many chunks", TextToBinary(large, 4), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData plain, unpacked;
+        std::string error;
+        ASSERT_TRUE(ReadXMemory(c.plain.data(), c.plain.size(), &plain, &error)) << error;
+        const std::vector<uint8_t> packed = Compress(c.plain, c.chunk);
+        ASSERT_TRUE(ReadXMemory(packed.data(), packed.size(), &unpacked, &error)) << error;
+        ExpectSameMesh(plain, unpacked);
+    }
+}
+
+TEST(XFile, DamagedCompressedFilesAreRefused) {
+    const std::vector<uint8_t> good = Compress(TextToBinary(kSampleText, 4), 200);
+    ASSERT_GT(good.size(), 40u);
+    for (size_t n = 16; n + 1 < good.size(); ++n)
+        EXPECT_FALSE(ReadError(std::vector<uint8_t>(good.begin(), good.begin() + n)).empty()) << "cut at " << n;
+    auto with = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> v = good;
+        v[at] = value;
+        return v;
+    };
+    const uint32_t total = good[16] | good[17] << 8;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"no size", std::vector<uint8_t>(good.begin(), good.begin() + 18), "without its size"},
+        {"signature", with(24, 'X'), "without its signature"},
+        {"unpacked size 0",
+         [&] {
+             auto v = with(20, 0);
+             v[21] = 0;
+             return v;
+         }(),
+         "impossible size"},
+        {"unpacked size past a chunk",
+         [&] {
+             auto v = with(20, 0x01);
+             v[21] = 0x80;
+             return v;
+         }(),
+         "impossible size"},
+        {"packed size past the end",
+         [&] {
+             auto v = with(22, 0xFF);
+             v[23] = 0xFF;
+             return v;
+         }(),
+         "past the end"},
+        {"deflate data", with(27, uint8_t(good[27] ^ 0xFF)), "damaged compressed chunk"},
+        {"total too small", with(16, uint8_t(total - 17)), "more than its size"},
+        {"total too large", with(17, uint8_t(good[17] + 1)), "unpacks to"},
+        {"impossible total", with(19, 0x7F), "impossible size"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ReadError(c.bytes);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 TEST(XFile, EveryTruncationIsRefused) {
     const std::string text = kSampleText;
     const size_t lastBrace = text.rfind('}');
@@ -324,7 +493,7 @@ TEST(XFile, MalformedFilesAreRefusedWithAReason) {
     } cases[] = {
         {"empty", "", "not an X file"},
         {"bad magic", "xog 0303txt 0032\nMesh{}", "not an X file"},
-        {"compressed", "xof 0303tzip0032", "compressed"},
+        {"compressed without chunks", "xof 0303tzip0032", "without its size"},
         {"unknown format", "xof 0303abc 0032", "unknown X file format"},
         {"float size", "xof 0303txt 0016", "float size"},
         {"no mesh", head + "Header { 1; 0; 1; }", "no mesh"},

@@ -45,7 +45,7 @@ struct Tokens {
         U16(2);
         U32(uint32_t(s.size()));
         out.insert(out.end(), s.begin(), s.end());
-        U32(0x14);
+        U16(0x14); // its separator, a token like any other
     }
     void Open() { U16(0x0a); }
     void Close() { U16(0x0b); }

@@ -97,13 +97,19 @@ public:
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    // Texture shift: pictures are loaded at size / 2^shift; -1 loads no pictures at all.
-    int32_t LoadX(const char* file, int32_t textureShift, TextureManager* manager);
-    int32_t LoadScrambledX(const char* file, uint32_t key, TextureManager* manager);
-    int32_t LoadScrambledXScaled(const char* file, int32_t textureShift, uint32_t key, TextureManager* manager);
+    // Texture shift: pictures are loaded at size / 2^shift; -1 loads no pictures at all. The pictures the file
+    // names are looked up in pictureFolder when one is given (and shared under that joined name).
+    int32_t LoadX(const char* file, int32_t textureShift, TextureManager* manager, const char* pictureFolder = nullptr);
+    int32_t LoadScrambledX(const char* file, uint32_t key, TextureManager* manager,
+                           const char* pictureFolder = nullptr);
+    int32_t LoadScrambledXScaled(const char* file, int32_t textureShift, uint32_t key, TextureManager* manager,
+                                 const char* pictureFolder = nullptr);
     void Release();
 
     int32_t GenerateAdjacency(float epsilon, uint32_t bufferBytes);
+    // The adjacency of the mesh as loaded (three entries a face), worked out at the first call; null when there is
+    // neither a mesh nor an adjacency buffer.
+    const std::vector<uint32_t>* GetAdjacency();
     int32_t Clean(uint32_t cleanType);
     int32_t OptimizeInPlace(uint32_t flags);
     int32_t WeldVertices(uint32_t flags, const WeldEpsilons* epsilons);
@@ -146,7 +152,7 @@ public:
     std::vector<plat::gfx::Material> materials;
     std::vector<Texture*> textures;
     uint32_t materialCount = 0;
-    std::unique_ptr<std::vector<uint32_t>> adjacency; // three per face
+    std::unique_ptr<std::vector<uint32_t>> adjacency; // three per face; see GetAdjacency
     uint32_t faceCount = 0;
     std::unique_ptr<CollisionTriangle[]> collisionTriangles;
     plat::math::Vec3 boxMin, boxMax;
@@ -156,7 +162,7 @@ public:
 
 private:
     struct Loaded;
-    static void Convert(plat::xfile::MeshData& data, Loaded* out);
+    static void Convert(plat::xfile::MeshData& data, const char* pictureFolder, Loaded* out);
     int32_t Adopt(Loaded&& loaded);
     MeshGeometry* Drawable() const;
     void DrawMaterials(const Mesh& source, uint32_t count, float alphaFactor, bool withEffect);
@@ -164,6 +170,8 @@ private:
     void AfterGeometryChange();
 
     uint32_t collisionCount_ = 0;
+    // A loaded mesh has an adjacency that nobody has asked for yet.
+    bool adjacencyOnDemand_ = false;
 };
 
 // Neighbour face across each edge of each face (0xFFFFFFFF where none); corners whose positions lie within

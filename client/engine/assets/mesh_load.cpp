@@ -1,5 +1,6 @@
 // Mesh loading, plain or scrambled, with the texture rules: shared pictures by name, "dammy" for a picture that
 // cannot be read, textures scaled down by the texture shift, and none at all for shift -1.
+#include "client/engine/files/data_path.h"
 #include "client/engine/files/file_buffer.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/texture_manager.h"
@@ -101,7 +102,7 @@ struct Mesh::Loaded {
     std::vector<std::string> pictures;
 };
 
-void Mesh::Convert(plat::xfile::MeshData& data, Loaded* out) {
+void Mesh::Convert(plat::xfile::MeshData& data, const char* pictureFolder, Loaded* out) {
     out->geometry = std::make_unique<MeshGeometry>();
     out->geometry->vertices = std::move(data.vertices);
     out->geometry->indices = std::move(data.indices);
@@ -109,7 +110,7 @@ void Mesh::Convert(plat::xfile::MeshData& data, Loaded* out) {
     out->geometry->index32 = data.index32;
     for (const plat::xfile::Material& m : data.materials) {
         out->materials.push_back(ToMaterial(m));
-        out->pictures.push_back(m.textureFile);
+        out->pictures.push_back(m.textureFile.empty() ? std::string() : JoinDataPath(pictureFolder, m.textureFile));
     }
 }
 
@@ -120,23 +121,23 @@ int32_t Mesh::Adopt(Loaded&& loaded) {
     textures = std::move(loaded.textures);
     materialCount = static_cast<uint32_t>(materials.size());
     faceCount = mesh->FaceCount();
-    adjacency = std::make_unique<std::vector<uint32_t>>(size_t(faceCount) * 3);
-    ComputeAdjacency(*mesh, 0, adjacency->data());
+    // Nothing that loads a robot or a stage asks for it: it is worked out when first asked for.
+    adjacencyOnDemand_ = true;
     return 1;
 }
 
-int32_t Mesh::LoadX(const char* file, int32_t textureShift, TextureManager* manager) {
+int32_t Mesh::LoadX(const char* file, int32_t textureShift, TextureManager* manager, const char* pictureFolder) {
     plat::xfile::MeshData data;
     if (!file || !plat::xfile::ReadXFile(file, &data, nullptr))
         return 0;
     Loaded loaded;
-    Convert(data, &loaded);
+    Convert(data, pictureFolder, &loaded);
     for (const std::string& picture : loaded.pictures)
         loaded.textures.push_back(ScaledPicture(picture, textureShift, 0, manager, true));
     return Adopt(std::move(loaded));
 }
 
-int32_t Mesh::LoadScrambledX(const char* file, uint32_t key, TextureManager* manager) {
+int32_t Mesh::LoadScrambledX(const char* file, uint32_t key, TextureManager* manager, const char* pictureFolder) {
     plat::xfile::MeshData data;
     {
         FileBuffer buffer;
@@ -147,13 +148,14 @@ int32_t Mesh::LoadScrambledX(const char* file, uint32_t key, TextureManager* man
             return 0;
     }
     Loaded loaded;
-    Convert(data, &loaded);
+    Convert(data, pictureFolder, &loaded);
     for (const std::string& picture : loaded.pictures)
         loaded.textures.push_back(FullPicture(picture, key, manager));
     return Adopt(std::move(loaded));
 }
 
-int32_t Mesh::LoadScrambledXScaled(const char* file, int32_t textureShift, uint32_t key, TextureManager* manager) {
+int32_t Mesh::LoadScrambledXScaled(const char* file, int32_t textureShift, uint32_t key, TextureManager* manager,
+                                   const char* pictureFolder) {
     plat::xfile::MeshData data;
     {
         FileBuffer buffer;
@@ -164,7 +166,7 @@ int32_t Mesh::LoadScrambledXScaled(const char* file, int32_t textureShift, uint3
             return 0;
     }
     Loaded loaded;
-    Convert(data, &loaded);
+    Convert(data, pictureFolder, &loaded);
     for (const std::string& picture : loaded.pictures)
         loaded.textures.push_back(ScaledPicture(picture, textureShift, key, manager, false));
     return Adopt(std::move(loaded));
@@ -184,6 +186,7 @@ void Mesh::Release() {
     mesh.reset();
     progressiveMesh.reset();
     adjacency.reset();
+    adjacencyOnDemand_ = false;
     collisionTriangles.reset();
     collisionCount_ = 0;
     materialCount = 0;

@@ -153,7 +153,17 @@ int32_t Mesh::GenerateAdjacency(float epsilon, uint32_t bufferBytes) {
         return 0;
     adjacency = std::make_unique<std::vector<uint32_t>>(bufferBytes / sizeof(uint32_t), kNoFace);
     ComputeAdjacency(*mesh, epsilon, adjacency->data());
+    adjacencyOnDemand_ = false;
     return 1;
+}
+
+const std::vector<uint32_t>* Mesh::GetAdjacency() {
+    if (!adjacency && adjacencyOnDemand_ && mesh) {
+        adjacency = std::make_unique<std::vector<uint32_t>>(size_t(mesh->FaceCount()) * 3);
+        ComputeAdjacency(*mesh, 0, adjacency->data());
+    }
+    adjacencyOnDemand_ = false;
+    return adjacency.get();
 }
 
 int32_t Mesh::Clean(uint32_t /*cleanType*/) {
@@ -278,7 +288,7 @@ int32_t Mesh::ComputeNormals() {
 
 int32_t Mesh::GenerateProgressiveMesh(const void* /*attributeWeights*/, const float* /*vertexWeights*/,
                                       uint32_t /*minValue*/, uint32_t /*options*/, int32_t releaseMesh) {
-    if (!mesh || !adjacency)
+    if (!mesh || !GetAdjacency())
         return 0;
     progressiveMesh = mesh->Clone();
     if (releaseMesh)

@@ -75,6 +75,15 @@ private:
     size_t at_ = 0;
 };
 
+// How a HOD block is read besides the file's own bytes.
+struct HodReadOptions {
+    // The mesh files of the nodes, and the pictures they name, are looked up in this folder; null: as named.
+    const char* folder = nullptr;
+    // A block that ends early keeps the nodes whose records were read whole (a tree damaged inside, or one
+    // without even its root record, is still refused).
+    bool keepShortTree = false;
+};
+
 // The clones of one node tree; kept by every model that holds the tree, so a clone never reads the count
 // through an owner that is already gone.
 struct ModelShare {
@@ -95,6 +104,8 @@ public:
     int32_t LoadFile(const char* fileName, int32_t textureShift, uint32_t key, TextureManager* manager);
     int32_t ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, TextureManager* manager);
     int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager);
+    int32_t ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
+                    const HodReadOptions& options);
     // Key k of animation a of every node from one motion record; 0 (nothing written) for a wrong magic, a
     // short record, or a key the nodes have not allocated.
     int32_t ReadHodMotion(FileHandle* file, int32_t animation, int32_t key);
@@ -119,6 +130,11 @@ public:
     void UpdatePose();
     void UpdatePoseSubtree(ModelNode* node, const plat::math::Matrix& parentWorld);
     void UpdateWorld();
+    // The children's world matrices from the node's present world matrix, which stays as it is.
+    void UpdateNodeWorld(ModelNode* node);
+    // Puts an animation on a track at once, with no fade and no events; the track becomes the current one.
+    void ReplaceTrack(int32_t animation, int32_t track, float speed, float weight, float frame, int32_t loop,
+                      int32_t active);
 
     void Draw();
     void DrawUntextured();

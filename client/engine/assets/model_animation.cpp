@@ -29,23 +29,18 @@ struct KeyPair {
     float fraction = 0;
 };
 
-// The two keys around a frame of an animation of n > 0 keys. Frames outside the keys (a large step, a start
-// frame past the end, a negative frame) wrap for looping tracks and hold the end key otherwise.
-KeyPair FindKeys(float frame, int32_t n, bool loop) {
+// The two keys around a frame of an animation of n > 0 keys. A frame at or past the key count takes key d - n,
+// as a track carries a longer animation's frame into a shorter one; only what would still fall outside the keys
+// (a negative frame, one past twice the count, one that is not a number) is held at the nearest end.
+KeyPair FindKeys(float frame, int32_t n) {
     KeyPair k;
-    if (!std::isfinite(frame))
-        frame = 0;
-    const float whole = std::floor(frame);
-    k.fraction = frame - whole;
-    if (whole >= 0 && whole < float(n)) {
-        k.a = int32_t(whole);
-    } else if (loop) {
-        double wrapped = std::fmod(double(whole), double(n));
-        if (wrapped < 0)
-            wrapped += n;
-        k.a = std::min(int32_t(wrapped), n - 1);
-    } else {
-        k.a = whole < 0 ? 0 : n - 1;
+    if (!std::isfinite(frame) || frame < 0)
+        return {0, n > 1 ? 1 : 0, 0};
+    const int32_t d = TruncateFrame(frame);
+    k.fraction = frame - float(d);
+    k.a = d < n ? d : d - n;
+    if (k.a >= n) {
+        k.a = n - 1;
         k.fraction = 0;
     }
     if (k.a + 1 < n) {
@@ -124,20 +119,9 @@ void Model::AdvanceAnimation(float dt) {
         if (n <= 1)
             continue;
         t.frame += dt * t.speed;
-        const float last = float(n - 1);
-        if (TruncateFrame(t.frame) >= n - 1) {
-            if (t.loop) {
-                t.frame -= last;
-                // A step longer than the whole animation still lands inside it.
-                if (t.frame >= last)
-                    t.frame = std::fmod(t.frame, last);
-            } else {
-                t.frame = last;
-            }
-        } else if (t.loop && t.frame < 0) {
-            // Played backwards, a looping track comes round from the end instead of running off the keys.
-            t.frame = std::fmod(t.frame, last) + last;
-        }
+        // One wrap per advance; a frame that is still past the end is left to the key choice of the pose.
+        if (TruncateFrame(t.frame) >= n - 1)
+            t.frame = t.loop ? t.frame - float(n - 1) : float(n - 1);
     }
     RampEvents();
     clock += dt;
@@ -184,7 +168,7 @@ void Model::CollectPose() {
         // An animation without keys has nothing to contribute.
         if (n <= 0)
             continue;
-        const KeyPair k = FindKeys(t.frame, n, t.loop != 0);
+        const KeyPair k = FindKeys(t.frame, n);
         pose[poseCount++] = {t.animation, k.a, k.b, k.fraction, t.weight};
     }
 }
@@ -263,6 +247,31 @@ void Model::UpdateWorldSubtree(ModelNode* node, const Matrix& parentWorld) {
         n->world = n->local * (n == node ? parentWorld : n->parent->world);
         return TreeWalk::kInto;
     });
+}
+
+void Model::UpdateNodeWorld(ModelNode* node) {
+    if (!node)
+        return;
+    for (ModelNode* child : node->children) {
+        if (child)
+            UpdateWorldSubtree(child, node->world);
+    }
+}
+
+void Model::ReplaceTrack(int32_t animation, int32_t track, float speed, float weight, float frame, int32_t loop,
+                         int32_t active) {
+    if (!ValidTrack(track))
+        return;
+    previousTrack = currentTrack;
+    currentTrack = track;
+    AnimationTrack& t = tracks[track];
+    t.animation = animation;
+    t.speed = speed;
+    t.weight = weight;
+    t.frame = frame;
+    t.loop = loop;
+    t.active = active;
+    t.keyCount = RootKeyCount(animation);
 }
 
 void Model::UpdateWorld() {

@@ -1,5 +1,6 @@
 // Reading HOD model files and HOD motion records. A model file is outside input: the new tree is read aside,
 // checked completely, and only then takes the place of the old one.
+#include "client/engine/files/data_path.h"
 #include "client/engine/files/file_handle.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model.h"
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Fields are copied from the file as they lie.
@@ -56,6 +58,9 @@ bool ReadHodHeader(HodSource& source) {
 struct RecordReader {
     HodSource& source;
     const char* why = nullptr;
+    // The source ended inside a record (as opposed to a record that is damaged).
+    bool cutShort = false;
+    int32_t recordsRead = 0;
 
     // The root's record, then every child's subtree in file order (depth-first, pre-order); false (with why) for
     // any fault. The format sets no depth limit, so the open nodes are kept in a list, not on the call stack.
@@ -77,8 +82,13 @@ struct RecordReader {
             }
             --top.childrenLeft;
             ModelNode* child = top.node->AddChild();
-            if (!child || !ReadNode(child, &childCount))
+            if (!child)
+                return Fail("a node has more children than slots");
+            if (!ReadNode(child, &childCount)) {
+                // A record that was not read whole leaves no node behind.
+                child->DeleteTree(true);
                 return false;
+            }
             open.push_back({child, childCount});
         }
         return true;
@@ -86,8 +96,10 @@ struct RecordReader {
     // One node record into the node.
     bool ReadNode(ModelNode* node, int32_t* childCount) {
         uint8_t record[kHodNodeRecordBytes];
-        if (!source.Read(record, kHodNodeRecordBytes))
+        if (!source.Read(record, kHodNodeRecordBytes)) {
+            cutShort = true;
             return Fail("the file ends inside a node record");
+        }
         *childCount = ReadInt32(record + 4);
         if (*childCount < 0 || *childCount > kModelChildSlots)
             return Fail("a node has a child count outside 0 to 10");
@@ -97,6 +109,7 @@ struct RecordReader {
         node->partFlag = ReadInt32(record);
         std::memcpy(node->meshName, name, kModelNameBytes);
         node->local = ReadMatrix(record + kMatrixOffset);
+        ++recordsRead;
         return true;
     }
     bool Fail(const char* reason) {
@@ -105,14 +118,15 @@ struct RecordReader {
     }
 };
 
-void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager) {
+void LoadTreeMeshes(ModelNode* root, int32_t textureShift, uint32_t key, TextureManager* manager, const char* folder) {
     WalkTree(root, [=](ModelNode* node) {
         // Parts take their materials from the palette root, so only the palette loads pictures.
         const int32_t shift = node->partFlag > 0 ? -1 : textureShift;
         int32_t loaded = 0;
         if (node->meshName[0]) {
-            loaded = key ? node->mesh->LoadScrambledXScaled(node->meshName, shift, key, manager)
-                         : node->mesh->LoadX(node->meshName, shift, manager);
+            const std::string file = JoinDataPath(folder, node->meshName);
+            loaded = key ? node->mesh->LoadScrambledXScaled(file.c_str(), shift, key, manager, folder)
+                         : node->mesh->LoadX(file.c_str(), shift, manager, folder);
         }
         if (loaded)
             node->mesh->ComputeBounds();
@@ -154,15 +168,23 @@ int32_t Model::ReadHod(FileHandle* file, int32_t textureShift, uint32_t key, Tex
 }
 
 int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager) {
+    return ReadHod(source, textureShift, key, manager, HodReadOptions{});
+}
+
+int32_t Model::ReadHod(HodSource& source, int32_t textureShift, uint32_t key, TextureManager* manager,
+                       const HodReadOptions& options) {
     if (!ReadHodHeader(source))
         return Refuse("the file does not begin with HOD");
     ModelNode* newRoot = new ModelNode();
     RecordReader reader{source};
     if (!reader.ReadTree(newRoot)) {
-        newRoot->DeleteTree(true);
-        return Refuse(reader.why);
+        if (!(options.keepShortTree && reader.cutShort && reader.recordsRead > 0)) {
+            newRoot->DeleteTree(true);
+            return Refuse(reader.why);
+        }
+        std::fprintf(stderr, "model: HOD block cut short; the %d nodes read are kept\n", reader.recordsRead);
     }
-    LoadTreeMeshes(newRoot, textureShift, key, manager);
+    LoadTreeMeshes(newRoot, textureShift, key, manager, options.folder);
     // The old tree goes only now, and a tree that clones still use is left to them.
     ReleaseTree();
     FreeNodeArray();

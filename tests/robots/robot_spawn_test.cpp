@@ -103,10 +103,10 @@ const char* NameOf(const ModelNode* n) {
 TEST_F(RobotSpawn, NamedPartsAreFoundInTheUnitsOwnTree) {
     Load();
     RobotType& t = Type();
-    std::strcpy(t.gunPart[1], "Foot_R.x");    // outside the body's subtree
-    std::strcpy(t.swordPart[0], "Leg_UL.x");  // outside too
-    std::strcpy(t.swordPart[1], "Hand_L.x");  // inside
-    std::strcpy(t.swordPart[2], "NoSuch.x");  // nowhere
+    std::strcpy(t.gunPart[1], "Foot_R.x");   // outside the body's subtree
+    std::strcpy(t.swordPart[0], "Leg_UL.x"); // outside too
+    std::strcpy(t.swordPart[1], "Hand_L.x"); // inside
+    std::strcpy(t.swordPart[2], "NoSuch.x"); // nowhere
     t.weaponPointMode[2] = 1;
     std::strcpy(t.weaponPointPart[2], "Leg_DR.x");
     std::strcpy(t.weaponPointPart[3], "Head.x"); // mode 0: no node
@@ -170,8 +170,8 @@ TEST_F(RobotSpawn, LockDistanceDependsOnTheControlSource) {
         float distance;
     };
     // LockDist is 90 in the fixture's script.
-    for (const Case c : {Case{kControlLocal, 90}, Case{kControlNetwork, 90}, Case{kControlComputer, 10000},
-                         Case{7, 0}}) {
+    for (const Case c :
+         {Case{kControlLocal, 90}, Case{kControlNetwork, 90}, Case{kControlComputer, 10000}, Case{7, 0}}) {
         Robot* r = scene->CreateRobot(0, 15, 0, 15, 1.0f, 0, c.source, 0, 0);
         EXPECT_EQ(r->lockDistance, c.distance) << int(c.source);
     }

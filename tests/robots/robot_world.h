@@ -68,6 +68,11 @@ protected:
         }
         t.events[m][n].time = kEndRecordTime;
     }
+    // Motion m as n default records (time 0) and the end record, for a test to fill in.
+    ScriptEvent* BlankMotion(int32_t m, int32_t n) {
+        SetMotion(m, std::vector<Record>(size_t(n), Record{0, ""}));
+        return Type().events[m];
+    }
     void ClearMotion(int32_t m) {
         RobotType& t = Type();
         delete[] t.events[m];

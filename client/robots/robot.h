@@ -419,7 +419,6 @@ private:
     void BoostDashFromAir();
     void PoseAndCount(float yaw);
     void LandingDust();
-    void StopTheRobot();
 
     bool IsViewedOrNearCamera() const;
 

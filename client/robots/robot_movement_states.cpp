@@ -100,7 +100,7 @@ void Robot::PoseAndCount(float yaw) {
     ++stateFrames;
 }
 
-// The boost dash that a jump double tap starts in the air; true when it started.
+// The boost dash that a jump double tap starts in the air, posed and ended for this frame.
 void Robot::BoostDashFromAir() {
     commandState[kDashSequence].recognised = 0;
     ChangeState(kMotionBoostDash, 3, 1, 0, 1.0f, 1, &Robot::StateBoostDash);

@@ -24,6 +24,7 @@
 #include <vector>
 
 class Combatant;
+class Robot;
 class ScoreboardTask;
 namespace plat::gfx {
 class DepthSurface;
@@ -86,6 +87,15 @@ public:
 
     // Starts a loader thread; Release joins every one before it deletes the loading lock.
     void StartLoader(std::function<void()> body);
+
+    // Robot types and units (client/robots/robot_spawn.cpp). LoadRobotType loads a type once, under the
+    // loading lock; CreateRobot makes a unit in the combatant list (key team + 1) with a new unique id and spawns
+    // it; SpawnRobot (re)makes an existing robot a fresh unit of the type (onThread 1: loaded on a loader thread).
+    void LoadRobotType(int32_t typeIndex);
+    Robot* CreateRobot(int32_t typeIndex, float x, float y, float z, float hpMultiplier, int32_t team,
+                       uint8_t controlSource, int32_t colourSet, float yawDegrees);
+    void SpawnRobot(Robot* robot, int32_t typeIndex, float x, float y, float z, float hpMultiplier, int32_t team,
+                    uint8_t controlSource, int32_t colourSet, float yawDegrees, int32_t onThread);
 
     uint64_t baseTime = 0;    // clock value the steps count from
     uint64_t lastStepEnd = 0; // clock value after the last step

@@ -7,3 +7,8 @@
 void RandomSeed(uint32_t seed);
 uint32_t RandomNext();
 uint32_t RandomNextAux();
+
+// The fraction of a draw: draw x 2^-32, from 0 to 1. Every caller that scales a draw goes through it.
+inline float RandomFraction(uint32_t draw) {
+    return float(draw) * 2.3283064365386963e-10f;
+}

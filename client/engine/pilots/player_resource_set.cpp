@@ -23,6 +23,8 @@ PilotFileId DecodePilotFileId(int32_t id) {
 }
 
 void PlayerResourceSet::ReleaseVoicesAndTables() {
+    lastVoice = nullptr;
+    lastVoiceSlot = -1;
     for (Sound& voice : voices)
         voice.Release();
     for (std::vector<AnimationEntry>& table : animations) {

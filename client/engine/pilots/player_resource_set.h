@@ -49,6 +49,20 @@ struct AnimationEntry {
 };
 static_assert(sizeof(AnimationEntry) == kAnimationEntryBytes);
 
+// Kinds of a pilot's battle voices; each has five variants from its base voice slot on.
+enum PilotVoiceKind : int32_t {
+    kPilotVoiceAttack = 0,
+    kPilotVoiceSpecialAttack = 1,
+    kPilotVoiceDamage = 2,
+    kPilotVoiceDie = 3,
+    kPilotVoiceDestroy = 4,
+    kPilotVoiceRebirth = 5,
+    kPilotVoiceWake = 6,
+};
+constexpr int32_t kPilotVoiceKinds = 7;
+constexpr int32_t kPilotVoiceVariants = 5;
+constexpr int32_t kPilotVoiceKindBase = 10;
+
 class PlayerResourceSet {
 public:
     PlayerResourceSet() = default;
@@ -63,6 +77,17 @@ public:
     // The picture or voice a table entry names; null for indexes of 50 or more and for empty slots.
     Texture* GetEntryPicture(const AnimationEntry& entry);
     Sound* GetEntryVoice(const AnimationEntry& entry);
+
+    // One variant of a voice kind, picked with the second random generator; the voice still playing from the
+    // last call stops first. Kinds outside 0-6 play nothing.
+    void PlayVoiceOfKind(int32_t kind);
+    void PlayAttackVoice() { PlayVoiceOfKind(kPilotVoiceAttack); }
+    void PlaySpecialAttackVoice() { PlayVoiceOfKind(kPilotVoiceSpecialAttack); }
+    void PlayDamageVoice() { PlayVoiceOfKind(kPilotVoiceDamage); }
+    void PlayDieVoice() { PlayVoiceOfKind(kPilotVoiceDie); }
+    void PlayDestroyVoice() { PlayVoiceOfKind(kPilotVoiceDestroy); }
+    void PlayRebirthVoice() { PlayVoiceOfKind(kPilotVoiceRebirth); }
+    void PlayWakeVoice() { PlayVoiceOfKind(kPilotVoiceWake); }
 
     // A table in its file form (4 bytes an entry); empty for a table index outside 0 to 9.
     std::vector<uint8_t> GetAnimationBytes(int table) const;
@@ -80,6 +105,10 @@ public:
     char texts[kPilotTextCount][kPilotTextBytes] = {};
     std::vector<AnimationEntry> animations[kPilotAnimationTables];
     int32_t totalPictureBytes = 0;
+    // The buffer of the last voice a voice player started and its voice slot; used only while that slot still
+    // holds the buffer (a voice can be reloaded meanwhile).
+    SoundBuffer* lastVoice = nullptr;
+    int32_t lastVoiceSlot = -1;
 
 private:
     void ReleaseVoicesAndTables();

@@ -136,11 +136,13 @@ public:
     // The subsystems start-up brings up; tests replace them.
     AppServices services = DefaultAppServices();
 
+    // The built-in robot, battleship and stage folder lists of start-up.
+    void FillFolderLists();
+
 private:
     int InitWindows();
     int InitGraphics();
     void InitStereoWindows();
-    void FillFolderLists();
     void TearDown();
     void DestroyWindows();
     // One turn of the main loop; false when the loop ends.

@@ -100,6 +100,14 @@ bool FileExists(const char* path) {
     return stat(HostPath(path ? path : "").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool MakeDirectory(const char* path) {
+    const std::string host = HostPath(path ? path : "");
+    if (mkdir(host.c_str(), 0755) == 0)
+        return true;
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 DirectoryLister::~DirectoryLister() {
     if (dir_)
         closedir(dir_);

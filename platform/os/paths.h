@@ -20,6 +20,8 @@ std::string HostPath(std::string_view gamePath);
 
 bool IsDirectory(const char* path);
 bool FileExists(const char* path);
+// Makes the folder (its parent must exist); true when it exists afterwards.
+bool MakeDirectory(const char* path);
 
 struct DirEntry {
     std::string name;

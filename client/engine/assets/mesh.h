@@ -113,6 +113,8 @@ public:
                                     uint32_t options, int32_t releaseMesh);
     void ComputeBounds();
     void BuildCollisionTriangles();
+    // Entries of the collision table (0 until it is built).
+    uint32_t CollisionCount() const { return collisionTriangles ? collisionCount_ : 0; }
 
     int32_t IntersectRay(const plat::math::Vec3& origin, const plat::math::Vec3& direction, float* distance,
                          uint32_t* triangle) const;

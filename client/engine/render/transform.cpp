@@ -80,6 +80,10 @@ void Transform::RotateY(float degrees) {
     world = world * MatrixRotationY(degrees * kDegToRad);
 }
 
+void Transform::RotateZLocal(float degrees) {
+    world = MatrixRotationZ(degrees * kDegToRad) * world;
+}
+
 void Transform::SetRotationY(float degrees) {
     world = MatrixRotationY(degrees * kDegToRad);
 }

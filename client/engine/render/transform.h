@@ -18,6 +18,7 @@ public:
     void SetIdentity();
     // A move along the world axes.
     void TranslateXYZ(float x, float y, float z);
+    void Translate(const plat::math::Vec3& offset) { TranslateXYZ(offset.x, offset.y, offset.z); }
     // Resets orientation and scale.
     void SetTranslation(float x, float y, float z);
     // A move along the object's own axes.
@@ -25,6 +26,8 @@ public:
     // Turns about the world axis through the origin (the position turns too).
     void RotateX(float degrees);
     void RotateY(float degrees);
+    // Turns about the object's own Z axis (its forward axis); the position stays.
+    void RotateZLocal(float degrees);
     // Resets the position to the origin.
     void SetRotationY(float degrees);
     // The translation row is scaled too.

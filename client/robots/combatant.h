@@ -1,0 +1,74 @@
+// The fighting units' shared part: controls, team, life state, lock-on target, armour, score and the pilot's
+// lines. Robots and battleships derive from it.
+#pragma once
+
+#include "client/world/world_object.h"
+#include "protocol/control_input.h"
+
+#include <cstdint>
+
+class Model;
+
+constexpr int kCombatantKeys = 12;
+constexpr int kPressLatches = 11;
+constexpr int kHoldCounters = 9;
+constexpr int kWarningSides = 4;
+constexpr int kCombatantTextBytes = 100;
+constexpr int kCombatantNameBytes = 256;
+constexpr uint8_t kNoSpeech = 255;
+constexpr int32_t kCombatantNoPilot = -1;
+
+enum LifeState : int32_t { kLifeGone = 0, kLifeAlive = 1, kLifeDying = 2, kLifeWreck = 3, kLifeSpectator = 4 };
+enum ControlSource : uint8_t { kControlLocal = 0, kControlComputer = 1, kControlNetwork = 100 };
+
+class Combatant : public WorldObject {
+public:
+    // Every field at its reset value, and netInput neutral.
+    Combatant();
+    ~Combatant() override = default;
+
+    // The lower-body model's world matrix, or null without one.
+    const plat::math::Matrix* WorldMatrix() override;
+    // The shared fields back to their defaults; netInput is left as it is.
+    virtual void Reset();
+
+    void ClearControls() { input = ControlInput{}; }
+    void ClearSendControls() { sendInput = ControlInput{}; }
+
+    uint8_t keyMap[kCombatantKeys] = {};
+    ControlInput input;
+    ControlInput sendInput;
+    ControlInput netInput;
+    uint8_t pressLatch[kPressLatches] = {};
+    int32_t holdReserved = 0;
+    int32_t holdFrames[kHoldCounters] = {};
+    int32_t uniqueId = 0;
+    int32_t team = 0;
+    int32_t radarColour = 0;
+    int32_t lifeState = kLifeGone;
+    uint8_t warningKind[kWarningSides] = {};
+    uint8_t warningFrames[kWarningSides] = {};
+    uint8_t active = 0;
+    uint8_t controlSource = kControlLocal;
+    float screenPosition[3] = {};
+    Combatant* lockTarget = nullptr;
+    float nearestThreat[3] = {};
+    char chatText[kCombatantTextBytes] = {};
+    int32_t chatFrames = 0;
+    int32_t pilot = kCombatantNoPilot;
+    uint8_t pendingSpeech = kNoSpeech;
+    char speechText[kCombatantTextBytes] = {};
+    int32_t hp = 0;
+    int32_t hpMax = 0;
+    int32_t typeIndex = 0;
+    char displayName[kCombatantNameBytes] = {};
+    char typeName[kCombatantNameBytes] = {};
+    int32_t score = 0;
+    int16_t kills = 0;
+    uint8_t madeKill = 0;
+    int32_t lives = 0;
+
+protected:
+    // The model whose world matrix is the unit's (the robot's lower-body model, the ship's model).
+    virtual Model* LowerModel() { return nullptr; }
+};

@@ -8,6 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
+#include "platform/os/start_scene.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/window.h"
 
@@ -127,7 +128,9 @@ int App::Init() {
     hwnd->Show();
     plat::os::RequestFineSleep();
     services.loadScoreTable(DataPath(kScoreFile).c_str());
-    scene = services.titleScene();
+    const bool toSelect =
+        plat::os::RequestedStartScene() == plat::os::StartScene::kCharaSelect && services.charaSelectScene;
+    scene = toSelect ? services.charaSelectScene() : services.titleScene();
     exitRequested = 0;
     if (stereo)
         InitStereoWindows();

@@ -17,6 +17,8 @@ struct AppServices {
     void (*releaseIme)();
     void (*loadScoreTable)(const char* path);
     Scene* (*titleScene)();
+    // The character select scene, opened first when a test run asks for it (null: never).
+    Scene* (*charaSelectScene)();
 };
 
 AppServices DefaultAppServices();

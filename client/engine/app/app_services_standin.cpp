@@ -6,6 +6,7 @@
 #include "client/engine/input/input_manager.h"
 #include "client/engine/app/scene.h"
 #include "client/engine/sound/sound_manager.h"
+#include "client/frontend/chara_select_scene.h"
 #include "client/frontend/setting_dialog.h"
 
 #include <cstdio>
@@ -72,5 +73,6 @@ AppServices DefaultAppServices() {
     s.releaseIme = ReleaseIme;
     s.loadScoreTable = LoadScoreTableStandin;
     s.titleScene = GetTitleSceneStandin;
+    s.charaSelectScene = [] { return static_cast<Scene*>(GetCharaSelectScene()); };
     return s;
 }

@@ -61,7 +61,7 @@ inline uint32_t FakeClock() {
 struct Box {
     float x0, y0, z0, x1, y1, z1;
     float r, g, b;  // diffuse
-    float specular; // grey specular colour (power 20)
+    float specular; // grey specular colour (power 4: broad highlights on flat faces)
 };
 
 // Text X of boxes (outward faces), one material each.
@@ -94,7 +94,7 @@ inline std::string BoxesX(const std::vector<Box>& boxes) {
                 ++faces;
             }
         }
-        mats += "Material { " + num(b.r) + ";" + num(b.g) + ";" + num(b.b) + ";1;; 20; " + num(b.specular) + ";" +
+        mats += "Material { " + num(b.r) + ";" + num(b.g) + ";" + num(b.b) + ";1;; 4; " + num(b.specular) + ";" +
                 num(b.specular) + ";" + num(b.specular) + ";; 0;0;0;; }\n";
     }
     auto close = [](std::string s, const char* end) {
@@ -110,7 +110,7 @@ inline std::string BoxesX(const std::vector<Box>& boxes) {
 // A small standing robot of boxes in one colour, with shiny armour.
 inline std::vector<Box> RobotBoxes(float r, float g, float b, float specular) {
     const float dr = r * 0.5f, dg = g * 0.5f, db = b * 0.5f;
-    return {
+    std::vector<Box> boxes = {
         {-0.30f, -0.10f, -0.18f, 0.30f, 0.55f, 0.18f, r, g, b, specular},            // chest
         {-0.14f, 0.55f, -0.14f, 0.14f, 0.80f, 0.14f, 0.85f, 0.85f, 0.9f, specular},  // head
         {-0.10f, 0.62f, -0.16f, 0.10f, 0.68f, -0.13f, 1.0f, 0.2f, 0.1f, specular},   // eye band
@@ -122,6 +122,20 @@ inline std::vector<Box> RobotBoxes(float r, float g, float b, float specular) {
         {0.52f, 0.10f, -0.45f, 0.62f, 0.20f, 0.20f, 0.25f, 0.25f, 0.3f, specular},   // rifle
         {-0.28f, 0.60f, 0.14f, -0.18f, 0.95f, 0.24f, 0.9f, 0.9f, 0.2f, specular},    // antenna
     };
+    // Feet on the ground at the origin, as the preview camera expects a robot to stand, about 1.5 tall.
+    for (Box& box : boxes) {
+        box = {box.x0 * 0.8f,
+               (box.y0 + 0.95f) * 0.8f,
+               box.z0 * 0.8f,
+               box.x1 * 0.8f,
+               (box.y1 + 0.95f) * 0.8f,
+               box.z1 * 0.8f,
+               box.r,
+               box.g,
+               box.b,
+               box.specular};
+    }
+    return boxes;
 }
 
 inline void WriteScrambled(const std::string& path, std::string bytes) {

@@ -10,6 +10,8 @@ StartScene RequestedStartScene() {
     const char* value = std::getenv("ROBOT_START_SCENE");
     if (value && std::strcmp(value, "login") == 0)
         return StartScene::kNetLogin;
+    if (value && std::strcmp(value, "select") == 0)
+        return StartScene::kCharaSelect;
     return StartScene::kTitle;
 }
 

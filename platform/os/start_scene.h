@@ -3,9 +3,10 @@
 
 namespace plat::os {
 
-enum class StartScene { kTitle, kNetLogin };
+enum class StartScene { kTitle, kNetLogin, kCharaSelect };
 
-// ROBOT_START_SCENE=login opens the network login scene; anything else (or nothing) the title.
+// ROBOT_START_SCENE=login opens the network login scene, =select the character select scene; anything else (or
+// nothing) the title.
 StartScene RequestedStartScene();
 
 } // namespace plat::os

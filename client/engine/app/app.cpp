@@ -21,6 +21,23 @@ static_assert(kMsgClose == plat::window::kMsgClose && kMsgKeyDown == plat::windo
 
 namespace {
 
+// The title, or the scene a test run asks to start with.
+Scene* FirstScene(const AppServices& services) {
+    switch (plat::os::RequestedStartScene()) {
+    case plat::os::StartScene::kNetLogin:
+        if (services.netLoginScene)
+            return services.netLoginScene();
+        break;
+    case plat::os::StartScene::kCharaSelect:
+        if (services.charaSelectScene)
+            return services.charaSelectScene();
+        break;
+    case plat::os::StartScene::kTitle:
+        break;
+    }
+    return services.titleScene();
+}
+
 constexpr int kRobotFolderCount = 14;
 const char* const kRobotFolders[kRobotFolderCount] = {
     "robo/KD-05", "robo/KD-06",   "robo/KD-04",   "robo/KD-03",   "robo/KD-06_2", "robo/KD-07",   "robo/KD-05_2",
@@ -128,8 +145,7 @@ int App::Init() {
     hwnd->Show();
     plat::os::RequestFineSleep();
     services.loadScoreTable(DataPath(kScoreFile).c_str());
-    const bool toLogin = plat::os::RequestedStartScene() == plat::os::StartScene::kNetLogin && services.netLoginScene;
-    scene = toLogin ? services.netLoginScene() : services.titleScene();
+    scene = FirstScene(services);
     exitRequested = 0;
     if (stereo)
         InitStereoWindows();

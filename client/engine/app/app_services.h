@@ -18,6 +18,8 @@ struct AppServices {
     void (*loadScoreTable)(const char* path);
     Scene* (*titleScene)();
     Scene* (*netLoginScene)(); // the first scene when a test run asks for the online login
+    // The character select scene, opened first when a test run asks for it (null: never).
+    Scene* (*charaSelectScene)();
 };
 
 AppServices DefaultAppServices();

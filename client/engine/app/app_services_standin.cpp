@@ -7,6 +7,7 @@
 #include "client/engine/app/scene.h"
 #include "client/engine/sound/sound_manager.h"
 #include "client/frontend/net_login_scene.h"
+#include "client/frontend/chara_select_scene.h"
 #include "client/frontend/setting_dialog.h"
 
 #include <cstdio>
@@ -74,5 +75,6 @@ AppServices DefaultAppServices() {
     s.loadScoreTable = LoadScoreTableStandin;
     s.titleScene = GetTitleSceneStandin;
     s.netLoginScene = GetNetLoginScene;
+    s.charaSelectScene = [] { return static_cast<Scene*>(GetCharaSelectScene()); };
     return s;
 }

@@ -13,6 +13,14 @@ Scene::~Scene() {
     tasks.Clear();
 }
 
+int SwitchScene(Scene* (*next)()) {
+    App& app = GetApp();
+    delete app.scene;
+    app.scene = nullptr;
+    app.scene = next ? next() : nullptr;
+    return kTaskSceneSwitched;
+}
+
 int UpdateTasks(TaskList<Task>& tasks) {
     Task* t = tasks.First();
     while (!tasks.IsEnd(t)) {

@@ -78,6 +78,10 @@ private:
     static void PadFrame(uint32_t t0);
 };
 
+// The scene switch made inside an update: the current scene is deleted (every task with it, the caller's included)
+// and App::scene becomes what the next scene's accessor makes. Always -1: touch nothing of the old scene after it.
+int SwitchScene(Scene* (*next)());
+
 // The update pass: every task's Update in list order; -1 as soon as one returns -1 (the list is not touched
 // again), tasks returning 1 are deleted on the spot.
 int UpdateTasks(TaskList<Task>& tasks);

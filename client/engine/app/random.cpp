@@ -4,9 +4,11 @@
 namespace {
 constexpr uint32_t kRandomMultiplier = 48828125u;
 constexpr uint32_t kRandomIncrement = 1u;
+constexpr float kDrawToFraction = 2.3283064e-10f; // 2^-32
 
 constinit uint32_t battleState = 1;
 constinit uint32_t auxState = 1;
+constinit uint64_t battleDraws = 0;
 
 uint32_t Step(uint32_t& state) {
     state = state * kRandomMultiplier + kRandomIncrement;
@@ -19,9 +21,18 @@ void RandomSeed(uint32_t seed) {
 }
 
 uint32_t RandomNext() {
+    ++battleDraws;
     return Step(battleState);
 }
 
 uint32_t RandomNextAux() {
     return Step(auxState);
+}
+
+float RandomFraction() {
+    return float(RandomNext()) * kDrawToFraction;
+}
+
+uint64_t RandomNextDraws() {
+    return battleDraws;
 }

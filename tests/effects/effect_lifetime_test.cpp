@@ -36,159 +36,219 @@ const Matrix kStill;
 
 std::vector<LifeCase> LifeCases() {
     return {
-        {"SmokeSteppingDown16From255", [](auto& l, Texture* t) {
+        {"SmokeSteppingDown16From255",
+         [](auto& l, Texture* t) {
              Smoke* e = Make<Smoke>(l);
              e->Launch(kAt, 1, kDrift, 0, t, kOpaque, -16, 0.01f);
              return e;
-         }, 16},
-        {"SmokeSteppingDownToExactlyZero", [](auto& l, Texture* t) {
+         },
+         16},
+        {"SmokeSteppingDownToExactlyZero",
+         [](auto& l, Texture* t) {
              Smoke* e = Make<Smoke>(l);
              e->Launch(kAt, 1, kDrift, 0, t, WithAlpha(32), -16, 0);
              return e;
-         }, 3},
-        {"ExhaustPuff", [](auto& l, Texture* t) {
+         },
+         3},
+        {"ExhaustPuff",
+         [](auto& l, Texture* t) {
              ExhaustPuff* e = Make<ExhaustPuff>(l);
              e->Launch(kAt, 1, kDrift, 1, t, WithAlpha(200), -50);
              return e;
-         }, 5},
-        {"HitFlashFrom255", [](auto& l, Texture* t) {
+         },
+         5},
+        {"HitFlashFrom255",
+         [](auto& l, Texture* t) {
              HitFlash* e = Make<HitFlash>(l);
              e->Launch(kAt, 2, 1, t, kOpaque);
              return e;
-         }, 18},
-        {"HitFlashFromExactlyTheFade", [](auto& l, Texture* t) {
+         },
+         18},
+        {"HitFlashFromExactlyTheFade",
+         [](auto& l, Texture* t) {
              HitFlash* e = Make<HitFlash>(l);
              e->Launch(kAt, 2, 1, t, WithAlpha(15));
              return e;
-         }, 2},
-        {"HitFlashFromOneBelowTheFade", [](auto& l, Texture* t) {
+         },
+         2},
+        {"HitFlashFromOneBelowTheFade",
+         [](auto& l, Texture* t) {
              HitFlash* e = Make<HitFlash>(l);
              e->Launch(kAt, 2, 1, t, WithAlpha(14));
              return e;
-         }, 1},
-        {"ExpandingRing", [](auto& l, Texture* t) {
+         },
+         1},
+        {"ExpandingRing",
+         [](auto& l, Texture* t) {
              ExpandingRing* e = Make<ExpandingRing>(l);
              e->Launch(kAt, 1, 1, t, kOpaque);
              return e;
-         }, 22},
-        {"OrientedRing", [](auto& l, Texture* t) {
+         },
+         22},
+        {"OrientedRing",
+         [](auto& l, Texture* t) {
              OrientedRing* e = Make<OrientedRing>(l);
              e->Launch2(kAt, 1, 1, t, kOpaque, {1, 0, 0});
              return e;
-         }, 22},
-        {"ShockRingSecondLaunch", [](auto& l, Texture* t) {
+         },
+         22},
+        {"ShockRingSecondLaunch",
+         [](auto& l, Texture* t) {
              ShockRing* e = Make<ShockRing>(l);
              e->Launch2(kAt, 1, kDrift, 1, t, kOpaque);
              return e;
-         }, 21},
+         },
+         21},
         // Launched like a hit flash, its count starts at 0 all the same (a ring must not live by chance).
-        {"ShockRingFirstLaunch", [](auto& l, Texture* t) {
+        {"ShockRingFirstLaunch",
+         [](auto& l, Texture* t) {
              ShockRing* e = Make<ShockRing>(l);
              e->Launch(kAt, 1, 1, t, kOpaque);
              return e;
-         }, 21},
-        {"Spark", [](auto& l, Texture* t) {
+         },
+         21},
+        {"Spark",
+         [](auto& l, Texture* t) {
              Spark* e = Make<Spark>(l);
              e->Launch(kAt, 0.05f, 1, {0, 0.1f, 0}, 1, t, kOpaque, 360);
              return e;
-         }, 20},
-        {"MuzzleFlashFrom255", [](auto& l, Texture* t) {
+         },
+         20},
+        {"MuzzleFlashFrom255",
+         [](auto& l, Texture* t) {
              MuzzleFlash* e = Make<MuzzleFlash>(l);
              e->Launch(kAt, 0.1f, 0.1f, 1, 0, kDrift, 1, t, kOpaque, 255);
              return e;
-         }, 32},
-        {"MuzzleFlashFromExactlyOneStep", [](auto& l, Texture* t) {
+         },
+         32},
+        {"MuzzleFlashFromExactlyOneStep",
+         [](auto& l, Texture* t) {
              MuzzleFlash* e = Make<MuzzleFlash>(l);
              e->Launch(kAt, 0.1f, 0.1f, 1, 0, kDrift, 1, t, kOpaque, 8);
              return e;
-         }, 1},
-        {"MuzzleFlashFromOnePastOneStep", [](auto& l, Texture* t) {
+         },
+         1},
+        {"MuzzleFlashFromOnePastOneStep",
+         [](auto& l, Texture* t) {
              MuzzleFlash* e = Make<MuzzleFlash>(l);
              e->Launch(kAt, 0.1f, 0.1f, 1, 0, kDrift, 1, t, kOpaque, 9);
              return e;
-         }, 2},
-        {"FallingSpark", [](auto& l, Texture* t) {
+         },
+         2},
+        {"FallingSpark",
+         [](auto& l, Texture* t) {
              FallingSpark* e = Make<FallingSpark>(l);
              e->Launch(kAt, 0.01f, 0.01f, 0.1f, 0, kDrift, 1, t, kOpaque, 255);
              return e;
-         }, 32},
-        {"BurnerFlame", [](auto& l, Texture* t) {
+         },
+         32},
+        {"BurnerFlame",
+         [](auto& l, Texture* t) {
              BurnerFlame* e = Make<BurnerFlame>(l);
              e->Launch(kAt, 0.35f, 0.7f, 1, t, kOpaque, &kStill, 0, nullptr);
              return e;
-         }, 11},
-        {"BurnerGlowLife4", [](auto& l, Texture* t) {
+         },
+         11},
+        {"BurnerGlowLife4",
+         [](auto& l, Texture* t) {
              BurnerGlow* e = Make<BurnerGlow>(l);
              e->Launch(kAt, 0.2f, {0, 0, 0}, 1, t, kOpaque, &kStill, 4, nullptr);
              return e;
-         }, 5},
-        {"AttachedLight", [](auto& l, Texture* t) {
+         },
+         5},
+        {"AttachedLight",
+         [](auto& l, Texture* t) {
              AttachedLight* e = Make<AttachedLight>(l);
              e->Launch(kAt, 1, 1, t, kOpaque, 10, 0.02f, nullptr);
              return e;
-         }, 26},
-        {"SmokeLine", [](auto& l, Texture* t) {
+         },
+         26},
+        {"SmokeLine",
+         [](auto& l, Texture* t) {
              SmokeLine* e = Make<SmokeLine>(l);
              e->Launch(kAt, 0.5f, 3, {0, 0, 2}, 0, t, kOpaque);
              return e;
-         }, 22},
-        {"WingEffectLife5", [](auto& l, Texture* t) {
+         },
+         22},
+        {"WingEffectLife5",
+         [](auto& l, Texture* t) {
              WingEffect* e = Make<WingEffect>(l);
              e->Launch(kStill, 0.75f, 3, 1, t, kOpaque, nullptr, nullptr, 5);
              return e;
-         }, 5},
-        {"WingEffectLife1", [](auto& l, Texture* t) {
+         },
+         5},
+        {"WingEffectLife1",
+         [](auto& l, Texture* t) {
              WingEffect* e = Make<WingEffect>(l);
              e->Launch(kStill, 0.75f, 3, 1, t, kOpaque, nullptr, nullptr, 1);
              return e;
-         }, 1},
-        {"BurstExplosion", [](auto& l, Texture* t) {
+         },
+         1},
+        {"BurstExplosion",
+         [](auto& l, Texture* t) {
              BurstExplosion* e = Make<BurstExplosion>(l);
              e->Launch(kAt, 0.5f, kDrift, 1, t, kOpaque);
              return e;
-         }, 64},
-        {"GrowingExplosion", [](auto& l, Texture* t) {
+         },
+         64},
+        {"GrowingExplosion",
+         [](auto& l, Texture* t) {
              GrowingExplosion* e = Make<GrowingExplosion>(l);
              e->Launch(kAt, 4, kDrift, 0, t, kOpaque);
              return e;
-         }, 196},
-        {"ExplosionDebris", [](auto& l, Texture* t) {
+         },
+         196},
+        {"ExplosionDebris",
+         [](auto& l, Texture* t) {
              ExplosionDebris* e = Make<ExplosionDebris>(l);
              e->Launch(kAt, 1, kDrift, 1, t, kOpaque);
              return e;
-         }, 98},
-        {"FlipbookExplosion", [](auto& l, Texture* t) {
+         },
+         98},
+        {"FlipbookExplosion",
+         [](auto& l, Texture* t) {
              FlipbookExplosion* e = Make<FlipbookExplosion>(l);
              e->Launch(kAt, 5, kDrift, 0, t, kOpaque);
              return e;
-         }, 196},
+         },
+         196},
         // Additive while 18 x 2 > count + 1 (12 updates of 3), then by 2 up to 2 x 64.
-        {"ExplosionSecondLaunch", [](auto& l, Texture* t) {
+        {"ExplosionSecondLaunch",
+         [](auto& l, Texture* t) {
              Explosion* e = Make<Explosion>(l);
              e->Launch2(kAt, 3, kDrift, 0, t, kOpaque, 18, 2, 0.96f, 0);
              return e;
-         }, 58},
+         },
+         58},
         // Through the plain sheet launch it has no pace: it ends at once, and never divides by it.
-        {"ExplosionSheetLaunch", [](auto& l, Texture* t) {
+        {"ExplosionSheetLaunch",
+         [](auto& l, Texture* t) {
              Explosion* e = Make<Explosion>(l);
              e->Launch(kAt, 3, kDrift, 0, t, kOpaque);
              return e;
-         }, 1},
-        {"BlastFlash", [](auto& l, Texture* t) {
+         },
+         1},
+        {"BlastFlash",
+         [](auto& l, Texture* t) {
              BlastFlash* e = Make<BlastFlash>(l);
              e->Launch(kAt, 6, 1, t, kOpaque, 0);
              return e;
-         }, 98},
-        {"BigExplosionCount200", [](auto& l, Texture*) {
+         },
+         98},
+        {"BigExplosionCount200",
+         [](auto& l, Texture*) {
              BigExplosion* e = Make<BigExplosion>(l);
              e->Launch(kAt, 1, {0.1f, 0.2f, 0}, 0, nullptr, kOpaque, 200);
              return e;
-         }, 200},
-        {"BigExplosionCount1", [](auto& l, Texture*) {
+         },
+         200},
+        {"BigExplosionCount1",
+         [](auto& l, Texture*) {
              BigExplosion* e = Make<BigExplosion>(l);
              e->Launch(kAt, 1, {0.1f, 0.2f, 0}, 0, nullptr, kOpaque, 1);
              return e;
-         }, 1},
+         },
+         1},
     };
 }
 

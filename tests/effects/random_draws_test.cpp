@@ -37,45 +37,61 @@ class Shot : public AttackObject {};
 std::vector<DrawCase> DrawCases() {
     return {
         {"ExplodeBurst", [](BattleScene& s, Texture*) { s.attackObjects.Create<Shot>(1)->Explode(kAt); }, 300},
-        {"SparkLaunch", [](BattleScene& s, Texture* t) {
-             Make<Spark>(s)->Launch(kAt, 0.05f, 1, kDrift, 1, t, kOpaque, 360);
-         }, 1},
-        {"SparkLaunchAndWholeLife", [](BattleScene& s, Texture* t) {
+        {"SparkLaunch",
+         [](BattleScene& s, Texture* t) { Make<Spark>(s)->Launch(kAt, 0.05f, 1, kDrift, 1, t, kOpaque, 360); }, 1},
+        {"SparkLaunchAndWholeLife",
+         [](BattleScene& s, Texture* t) {
              Make<Spark>(s)->Launch(kAt, 0.05f, 1, kDrift, 1, t, kOpaque, 360);
              for (int n = 0; n < 25; ++n)
                  s.UpdateWorldObjects();
-         }, 1},
-        {"BigExplosionEvenCount", [](BattleScene& s, Texture*) {
+         },
+         1},
+        {"BigExplosionEvenCount",
+         [](BattleScene& s, Texture*) {
              Make<BigExplosion>(s)->Launch(kAt, 1, kDrift, 0, nullptr, kOpaque, 4);
              s.UpdateWorldObjects();
-         }, 2},
-        {"BigExplosionOddCount", [](BattleScene& s, Texture*) {
+         },
+         2},
+        {"BigExplosionOddCount",
+         [](BattleScene& s, Texture*) {
              Make<BigExplosion>(s)->Launch(kAt, 1, kDrift, 0, nullptr, kOpaque, 3);
              s.UpdateWorldObjects();
-         }, 0},
-        {"BigExplosionCount4Whole", [](BattleScene& s, Texture*) {
+         },
+         0},
+        {"BigExplosionCount4Whole",
+         [](BattleScene& s, Texture*) {
              Make<BigExplosion>(s)->Launch(kAt, 1, kDrift, 0, nullptr, kOpaque, 4);
              for (int n = 0; n < 4; ++n)
                  s.UpdateWorldObjects();
-         }, 4},
-        {"DriftStreakJitteredPoint", [](BattleScene& s, Texture* t) {
+         },
+         4},
+        {"DriftStreakJitteredPoint",
+         [](BattleScene& s, Texture* t) {
              s.attackObjects.Create<DriftStreak>(1)->Launch(kStill, 0.1f, 20, 0, 1, t, kOpaque, kDrift, 0.2f, 5);
              s.UpdateWorldObjects();
-         }, 2},
-        {"DriftStreakZeroSpreadStillDraws", [](BattleScene& s, Texture* t) {
+         },
+         2},
+        {"DriftStreakZeroSpreadStillDraws",
+         [](BattleScene& s, Texture* t) {
              s.attackObjects.Create<DriftStreak>(1)->Launch(kStill, 0.1f, 20, 0, 1, t, kOpaque, kDrift, 0, 5);
              s.UpdateWorldObjects();
-         }, 2},
-        {"DriftStreakNarrowing", [](BattleScene& s, Texture* t) {
+         },
+         2},
+        {"DriftStreakNarrowing",
+         [](BattleScene& s, Texture* t) {
              s.attackObjects.Create<DriftStreak>(1)->Launch(kStill, 0.1f, 20, 0, 1, t, kOpaque, kDrift, 0.2f, 1);
              s.UpdateWorldObjects();
-         }, 0},
-        {"CurlStreakWholeLife", [](BattleScene& s, Texture* t) {
+         },
+         0},
+        {"CurlStreakWholeLife",
+         [](BattleScene& s, Texture* t) {
              s.attackObjects.Create<CurlStreak>(1)->Launch(kStill, 0.05f, 20, 0.3f, 1, t, kOpaque);
              for (int n = 0; n < 20; ++n)
                  s.UpdateWorldObjects();
-         }, 0},
-        {"EveryOtherEffectLaunchAndUpdate", [](BattleScene& s, Texture* t) {
+         },
+         0},
+        {"EveryOtherEffectLaunchAndUpdate",
+         [](BattleScene& s, Texture* t) {
              Make<Smoke>(s)->Launch(kAt, 1, kDrift, 0, t, kOpaque, -5, 0.01f);
              Make<ExhaustPuff>(s)->Launch(kAt, 1, kDrift, 0, t, kOpaque, -5);
              Make<HitFlash>(s)->Launch(kAt, 1, 1, t, kOpaque);
@@ -97,7 +113,8 @@ std::vector<DrawCase> DrawCases() {
              Make<BlastFlash>(s)->Launch(kAt, 1, 1, t, kOpaque, 0);
              for (int n = 0; n < 3; ++n)
                  s.UpdateWorldObjects();
-         }, 0},
+         },
+         0},
     };
 }
 

@@ -102,12 +102,8 @@ TEST(BillboardQuad, SetFramePicksTheSheetCellAndClampsToTheLastFrame) {
         float left, right, top, bottom;
     };
     const Case cases[] = {
-        {0, 0, 0, 0.125f, 0, 0.125f},
-        {7, 7, 0.875f, 1, 0, 0.125f},
-        {8, 8, 0, 0.125f, 0.125f, 0.25f},
-        {27, 27, 0.375f, 0.5f, 0.375f, 0.5f},
-        {63, 63, 0.875f, 1, 0.875f, 1},
-        {64, 63, 0.875f, 1, 0.875f, 1},
+        {0, 0, 0, 0.125f, 0, 0.125f},         {7, 7, 0.875f, 1, 0, 0.125f},   {8, 8, 0, 0.125f, 0.125f, 0.25f},
+        {27, 27, 0.375f, 0.5f, 0.375f, 0.5f}, {63, 63, 0.875f, 1, 0.875f, 1}, {64, 63, 0.875f, 1, 0.875f, 1},
         {500, 63, 0.875f, 1, 0.875f, 1},
     };
     for (const Case& c : cases) {
@@ -119,9 +115,9 @@ TEST(BillboardQuad, SetFramePicksTheSheetCellAndClampsToTheLastFrame) {
         q.frameCount = 64;
         q.SetFrame(c.n);
         EXPECT_EQ(q.frame, float(c.shown));
-        ExpectQuad(q, {{-1, -1, c.left, c.bottom}, {-1, 1, c.left, c.top}, {1, -1, c.right, c.bottom},
-                       {1, 1, c.right, c.top}},
-                   0xFFFFFFFFu);
+        ExpectQuad(
+            q, {{-1, -1, c.left, c.bottom}, {-1, 1, c.left, c.top}, {1, -1, c.right, c.bottom}, {1, 1, c.right, c.top}},
+            0xFFFFFFFFu);
     }
     // A sheet that is not square: 4 columns of 2 rows.
     BillboardQuad q;

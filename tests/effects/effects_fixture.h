@@ -30,6 +30,14 @@ public:
     std::vector<uint32_t> touchedBy;
 };
 
+// Objects of a class in a list.
+template <class T> int CountOf(WorldObjectList& list) {
+    int n = 0;
+    for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next)
+        n += dynamic_cast<T*>(o) ? 1 : 0;
+    return n;
+}
+
 class EffectsTest : public worldtest::BattleTest {
 protected:
     void SetUp() override {
@@ -62,12 +70,7 @@ protected:
         return nullptr;
     }
 
-    template <class T> static int Count(WorldObjectList& list) {
-        int n = 0;
-        for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next)
-            n += dynamic_cast<T*>(o) ? 1 : 0;
-        return n;
-    }
+    template <class T> static int Count(WorldObjectList& list) { return CountOf<T>(list); }
 
     StandIn* AddUnit(const Vec3& at, int32_t team) {
         StandIn* unit = scene->combatants.Create<StandIn>(uint32_t(team + 1));

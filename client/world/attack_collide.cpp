@@ -44,11 +44,39 @@ void AttackObject::CollideAttacks() {
     if (!scene)
         return;
     WorldObjectList& list = scene->attackObjects;
+    BoundTestedSegments();
     // The next object is read after each call: a hit may launch new objects into the list.
     for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
         if (!o->removed)
             o->HitByAttack(this);
     }
+    passBound = 0;
+}
+
+void AttackObject::BoundTestedSegments() {
+    TrailPointList& points = trail.points;
+    const TrailPoint* p = points.First();
+    if (IsEnd(points, p)) {
+        passBound = 0;
+        return;
+    }
+    Vec3 lo = p->position, hi = p->position;
+    for (int32_t n = 0; n < segmentCount && !IsEnd(points, p->next); ++n) {
+        p = p->next;
+        lo = plat::math::Minimize(lo, p->position);
+        hi = plat::math::Maximize(hi, p->position);
+    }
+    passBoundCentre = (lo + hi) * 0.5f;
+    passBoundRadius = plat::math::Length(hi - lo) * 0.5f;
+    passBound = 1;
+}
+
+bool AttackObject::OutOfReach(const Vec3& centre, float reach) const {
+    // Every tested segment lies in the sphere, so its midpoint M and half-length L/2 keep |M - B| + L/2 within
+    // sqrt(2) x the radius: beyond that plus the reach no coarse test can pass. The slack covers rounding.
+    constexpr float kSlack = 0.01f;
+    const float limit = passBoundRadius * kSquareDiagonal + reach + kSlack;
+    return plat::math::LengthSq(centre - passBoundCentre) > limit * limit;
 }
 
 void AttackObject::CollideUnits() {
@@ -139,10 +167,19 @@ bool AttackObject::SegmentHitsBody(const Vec3& q, const Vec3& u, float length, c
 }
 
 int32_t AttackObject::HitByAttack(WorldObject* other) {
-    if (other->Kind() != kKindAttack || !(collideFlags & kCollideHittable))
+    if (!(collideFlags & kCollideHittable) || other->Kind() != kKindAttack)
         return 0;
     AttackObject* shot = static_cast<AttackObject*>(other);
-    if (shot->team == team || OwnerId(shot->owner) == OwnerId(owner) || shot->HasHit(this))
+    if (shot->team == team || OwnerId(shot->owner) == OwnerId(owner))
+        return 0;
+    if (shot->passBound) {
+        const bool outOfReach =
+            mesh ? shot->OutOfReach(trail.Position() + mesh->sphereCentre, mesh->sphereRadius + kCoarseMargin)
+                 : shot->OutOfReach(trail.Position(), halfWidth * kSquareDiagonal + kCoarseMargin);
+        if (outOfReach)
+            return 0;
+    }
+    if (shot->HasHit(this))
         return 0;
     Mat4 inverse;
     if (mesh && !plat::math::MatrixInverse(&inverse, trail.world))
@@ -162,6 +199,7 @@ int32_t AttackObject::HitByAttack(WorldObject* other) {
                 shot->AddHit(this, shot->reHitFrames);
                 hitPoints = int16_t(uint16_t(hitPoints) - uint16_t(uint32_t(shot->damage) & 0xFFFFu));
                 const Vec3 point = from - u * (length - t + kImpactStandOff);
+                shot->passBound = 0;
                 OnShotDown(point);
                 shot->OnHitAttack(point);
             }

@@ -140,4 +140,13 @@ private:
     // The other object's segment from P to the older Q hits this object's body: t along the segment.
     bool SegmentHitsBody(const plat::math::Vec3& q, const plat::math::Vec3& u, float length,
                          const plat::math::Vec3& midpoint, const plat::math::Matrix& inverse, float* t) const;
+    // While this object tests itself against the other attack objects: a sphere about the points of the
+    // segments it tests, so that objects out of reach of every segment are passed at once. Dropped after any hit
+    // (a call-back may change the trail); it only ever spares tests that would have failed.
+    void BoundTestedSegments();
+    bool OutOfReach(const plat::math::Vec3& centre, float reach) const;
+
+    plat::math::Vec3 passBoundCentre;
+    float passBoundRadius = 0;
+    uint8_t passBound = 0;
 };

@@ -292,6 +292,19 @@ TEST_F(AttackObjects, ZeroLengthSegmentsArePassedOver) {
     EXPECT_TRUE(shot->mapHits.empty());
 }
 
+// Only the segmentCount newest segments of the other object count: the last one tested hits, one more does not.
+TEST_F(AttackObjects, AnotherObjectsOldestTestedSegmentStillHits) {
+    for (const int32_t segments : {2, 3}) {
+        SCOPED_TRACE(segments);
+        scene->attackObjects.Reset();
+        TestShot* target = Fire({0, 0, 0}, 1, OwnerA(), true);
+        TestShot* shot = Fire({0, 0, 0}, 2, OwnerB(), false, segments);
+        shot->Through({{0, 0, -2}, {0, 0, 2}, {0, 5, 20}, {0, 0, 40}});
+        shot->Collide();
+        EXPECT_EQ(target->shotDown.size(), segments == 3 ? 1u : 0u);
+    }
+}
+
 class AttackMap : public AttackObjects {
 protected:
     void SetUp() override {

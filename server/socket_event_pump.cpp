@@ -1,6 +1,7 @@
 // The worker's loop. Events are made from one wait and handled at once, in order; once any connection has
 // been closed the rest of that batch is dropped and the sockets are waited on again, because the closed
-// descriptor number may already belong to a connection accepted later in the same batch.
+// descriptor number may already belong to a connection accepted later in the same batch. After each round the
+// frames queued meanwhile are written out, every player's in one write.
 #include "server/socket_event_pump.h"
 
 #include "server/socket_server.h"
@@ -56,9 +57,18 @@ void SocketEventPump::QueueOperatorLine(const std::string& line) {
 void SocketEventPump::Run() {
     while (state_.load() != kWorkerStopRequested) {
         RunOperatorLines();
+        ServiceServers();
         WaitAndHandleSockets();
     }
     state_ = kWorkerEnded;
+}
+
+void SocketEventPump::ServiceServers() {
+    const int64_t now = MonotonicMs();
+    for (SocketServer* server : servers_) {
+        if (server)
+            server->Service(now);
+    }
 }
 
 void SocketEventPump::RunOperatorLines() {

@@ -1,5 +1,6 @@
 // The worker thread: it waits on every socket of both listeners, makes their notifications and handles
-// them itself, and runs the operator's lines, so all socket handling and room state stay on this one thread.
+// them itself, writes out what the room queued, and runs the operator's lines, so all socket handling and room
+// state stay on this one thread.
 #pragma once
 
 #include "protocol/message_queue.h"
@@ -47,6 +48,7 @@ public:
 private:
     void Run();
     void RunOperatorLines();
+    void ServiceServers();
     void WaitAndHandleSockets();
 
     ServerWindow* window_ = nullptr;

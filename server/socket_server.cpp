@@ -1,22 +1,15 @@
-// The listener's table, its notifications as the worker sees them, receiving and the sender thread.
+// The listener's table, its notifications as the worker sees them, receiving, and the writing out of each
+// connection's waiting frames.
 #include "server/socket_server.h"
 
 #include "platform/net/listener.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 constexpr int kAcceptPauseMs = 100;
-constexpr auto kSendRetryWait = std::chrono::milliseconds(1);
-constexpr auto kSenderIdleWait = std::chrono::milliseconds(100);
-constexpr int kFrameDone = 0;
-constexpr int kFrameBlocked = 1;
-constexpr int kQueueEmpty = 2;
-
-bool SenderStopRequested(const void* context) {
-    return static_cast<const std::atomic<int32_t>*>(context)->load() == 2;
-}
 
 } // namespace
 
@@ -37,8 +30,8 @@ SocketServer::~SocketServer() {
 int SocketServer::Init_Server(ServerWindow* window, int index, const char* name, int port, const char* address,
                               ServerEventCallback callback, int userData) {
     // POSIX sockets need no library start-up, so result 1 cannot occur here.
-    if (sender_.joinable())
-        Shutdown(); // a second start must not leave the first sender thread running
+    if (listener_ >= 0)
+        Shutdown(); // a second start must not leave the first listener open
     listener_ = -1;
     for (int i = 0; i < kMaxClients; ++i) {
         ClientEntry& e = entries_[i];
@@ -53,7 +46,8 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     name_ = name ? name : "";
     flags_ = 0;
     received_.Reset();
-    sendQueue_.Reset();
+    flushList_.clear();
+    nextDueMs_ = INT64_MAX;
     switch (plat::net::StartListening(address, port, &listener_)) {
     case plat::net::kListenOk:
         break;
@@ -68,8 +62,6 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     flags_ |= kServerSelecting;
     window_ = window;
     flags_ |= kServerStarted;
-    senderState_ = 1;
-    sender_ = std::thread(&SocketServer::SenderThread, this);
     return kInitOk;
 }
 
@@ -106,6 +98,13 @@ void SocketServer::Report(int code, const ServerEventDetails& details, ClientEnt
         callback_(userData_, code, &details, entry);
 }
 
+int SocketServer::ConnectionsFrom(const plat::net::SocketAddress& peer) const {
+    int n = 0;
+    for (const ClientEntry& e : entries_)
+        n += e.socket != -1 && e.address.family == peer.family && e.address.address == peer.address;
+    return n;
+}
+
 void SocketServer::HandleAccept() {
     if (!(flags_ & kServerStarted))
         return;
@@ -118,8 +117,9 @@ void SocketServer::HandleAccept() {
     // Should the spare descriptor be gone too, the listener rests a moment instead of waking every wait.
     if (result == plat::net::kAcceptOutOfFiles)
         acceptPausedUntilMs_ = MonotonicMs() + kAcceptPauseMs;
-    if (result != plat::net::kAcceptOk || !e) {
-        // A full table still takes the newcomer off the listener, so accepting goes on.
+    // A full table, or one address holding its share of it, still takes the newcomer off the listener, so
+    // accepting goes on.
+    if (result != plat::net::kAcceptOk || !e || ConnectionsFrom(peer) >= maxPerAddress.load()) {
         plat::net::CloseSocket(s);
         Report(kServerConnected, {-1, nullptr, -1, 0}, nullptr);
         return;
@@ -129,6 +129,10 @@ void SocketServer::HandleAccept() {
     e->queue.Reset();
     e->closeError = 0;
     e->reportsLogged = 0;
+    e->outbox.Clear();
+    e->waitingSinceMs = 0;
+    e->acceptedMs = MonotonicMs();
+    Due(e->acceptedMs + identifyLimitMs.load());
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
     e->socket = s;
@@ -157,6 +161,10 @@ void SocketServer::HandleRead(int socket) {
 void SocketServer::HandleWrite(int socket) {
     ClientEntry* e = FindEntry(socket);
     if (!e)
+        return;
+    // The waiting frames go out at the next service, right after this round of events.
+    e->flags &= ~kEntrySendBlocked;
+    if (e->flags & kEntryWriteReported)
         return;
     e->flags |= kEntryWritable | kEntryWriteReported;
     Report(kServerWritable, {socket, nullptr, e->index, 0}, e);
@@ -187,7 +195,9 @@ int SocketServer::Receive(ClientEntry* e) {
     std::lock_guard<std::mutex> queueHold(receivedLock_);
     ReceivedMessage* last = received_.tail;
     // A bad length or bytes that could not be kept break the stream for good.
-    const int cut = e->queue.AppendAndCut(scratch_.data(), n, &received_, e);
+    // Until the room knows who it is, a connection may send only the short messages that say so.
+    const int32_t maxFrame = e->flags & kEntryPlayer ? kMaxFrameLength : maxFrameBeforeIdentified.load();
+    const int cut = e->queue.AppendAndCut(scratch_.data(), n, &received_, e, maxFrame);
     for (ReceivedMessage* m = last ? static_cast<ReceivedMessage*>(last->next) : received_.head; m;
          m = static_cast<ReceivedMessage*>(m->next))
         m->tagSerial = e->serial;
@@ -226,44 +236,55 @@ int SocketServer::SendTo(ClientEntry* entry, const void* payload, int n) {
         return 1;
     if (!(entry->flags & kEntryWritable))
         return 2;
-    bool behind = false;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        const int64_t size = int64_t(kFrameHeaderSize) + (n > 0 ? n : 0);
-        auto it = queuedBytes_.find(entry->socket);
-        const int64_t queued = it == queuedBytes_.end() ? 0 : it->second;
-        behind = queued + size > maxQueuedBytes.load();
-        if (!behind && sendQueue_.PushFrame(entry->socket, payload, n) == kPushQueued)
-            queuedBytes_[entry->socket] = queued + size;
-    }
-    if (behind) {
-        // Its frames go nowhere from now on; the worker sees the connection end and closes it.
-        entry->flags &= ~kEntryWritable;
-        plat::net::ShutdownSocket(entry->socket, plat::net::kShutdownBoth);
+    const int64_t bound = entry->flags & kEntryPlayer ? maxQueuedBytes.load() : maxQueuedBytesNonPlayer.load();
+    const int64_t size = int64_t(kFrameHeaderSize) + (n > 0 ? n : 0);
+    if (entry->outbox.Pending() + size > bound) {
+        // Its client does not keep up; nothing more is queued for it, and it is closed after this round.
+        CutOff(entry, plat::net::kErrNoBuffers);
         return 2;
     }
-    sendWake_.notify_one();
+    const bool wasEmpty = entry->outbox.Empty();
+    if (entry->outbox.PushFrame(payload, n) != kPushQueued) {
+        // A frame missing from the middle of the stream would leave the client out of step with the room.
+        CutOff(entry, plat::net::kErrNoBuffers);
+        return 2;
+    }
+    if (wasEmpty) {
+        entry->waitingSinceMs = MonotonicMs();
+        Due(entry->waitingSinceMs + drainLimitMs.load());
+    }
+    if (!(entry->flags & kEntryFlushListed)) {
+        entry->flags |= kEntryFlushListed;
+        flushList_.push_back(entry);
+    }
     return 0;
 }
 
-void SocketServer::Unqueued(int socket, int size) {
-    auto it = queuedBytes_.find(socket);
-    if (it == queuedBytes_.end())
-        return;
-    it->second -= size;
-    if (it->second <= 0)
-        queuedBytes_.erase(it);
+void SocketServer::CutOff(ClientEntry* entry, int error) {
+    entry->flags &= ~kEntryWritable;
+    entry->flags |= kEntryCutOff;
+    entry->closeError = error;
+    entry->outbox.Clear();
+    Due(0);
+}
+
+void SocketServer::Due(int64_t atMs) {
+    nextDueMs_ = std::min(nextDueMs_, atMs);
 }
 
 void SocketServer::CloseEntry(ClientEntry* entry) {
     if (!entry)
         return;
+    if (entry->flags & kEntryFlushListed)
+        flushList_.erase(std::remove(flushList_.begin(), flushList_.end(), entry), flushList_.end());
     entry->flags = 0;
     if (entry->socket == -1)
         return;
     const int s = entry->socket;
-    // Frames still queued for this descriptor must never reach whoever gets the number next.
-    DropFramesFor(s);
+    // Frames still waiting are dropped with the connection; they live in the entry, so they can never reach
+    // a later connection that gets the same descriptor number.
+    entry->outbox.Clear();
+    entry->waitingSinceMs = 0;
     plat::net::CloseSocketGracefully(s);
     entry->socket = -1;
     std::lock_guard<std::mutex> hold(entry->lock);
@@ -272,110 +293,75 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     ++closeCount_;
 }
 
-void SocketServer::DropFramesFor(int socket) {
-    bool inflight = false;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        inflight = inflightSocket_ == socket;
-        if (inflight)
-            inflightCancelled_ = true;
-        std::vector<OutgoingFrame*> frames;
-        while (OutgoingFrame* f = sendQueue_.PopFront())
-            frames.push_back(f);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            OutgoingFrame* f = frames[i];
-            // The frame on its way stays at the front; the sender drops it when it sees the cancel.
-            const bool keep = f->socket != socket || (i == 0 && inflightSocket_ >= 0);
-            OutgoingFrame* copy = keep ? sendQueue_.PushNew() : nullptr;
-            if (copy) {
-                copy->socket = f->socket;
-                copy->bytes = f->bytes;
-                copy->size = f->size;
-                delete f;
-            } else {
-                Unqueued(f->socket, f->size);
-                FreeOutgoingFrame(f);
-            }
-        }
-    }
-    if (inflight) {
-        // Makes the send on its way fail at once, then waits for the sender to let go of the descriptor.
-        plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
-        std::lock_guard<std::mutex> wait(sendingLock_);
-    }
+void SocketServer::Service(int64_t nowMs) {
+    if (!(flags_ & kServerStarted))
+        return;
+    FlushWaiting();
+    // The close of a player sends the others its leave: those frames go out in this round too.
+    if (CloseOverdue(nowMs))
+        FlushWaiting();
 }
 
-void SocketServer::SenderThread() {
-    int64_t stallSinceMs = 0;
-    while (senderState_.load() != 2) {
-        const int r = SendFront(&stallSinceMs);
-        if (r == kFrameBlocked) {
-            std::this_thread::sleep_for(kSendRetryWait);
-        } else if (r == kQueueEmpty) {
-            std::unique_lock<std::mutex> hold(sendLock_);
-            sendWake_.wait_for(hold, kSenderIdleWait, [this] { return sendQueue_.count > 0 || senderState_ == 2; });
+void SocketServer::FlushWaiting() {
+    size_t kept = 0;
+    for (size_t i = 0; i < flushList_.size(); ++i) {
+        ClientEntry* e = flushList_[i];
+        if (!(e->flags & (kEntrySendBlocked | kEntryCutOff)) && !e->outbox.Empty()) {
+            int error = 0;
+            const int64_t before = e->outbox.Pending();
+            const int sent = e->outbox.Flush(e->socket, &error);
+            if (sent < 0)
+                CutOff(e, error); // part of a frame may have gone: nothing after it could be framed
+            else if (sent < before)
+                e->flags |= kEntrySendBlocked; // a full socket is skipped until it can take more
         }
+        if (e->outbox.Empty()) {
+            e->flags &= ~(kEntryFlushListed | kEntrySendBlocked);
+            e->waitingSinceMs = 0;
+            continue;
+        }
+        flushList_[kept++] = e;
     }
-    senderState_ = 0;
+    flushList_.resize(kept);
 }
 
-int SocketServer::SendFront(int64_t* stallSinceMs) {
-    std::lock_guard<std::mutex> sending(sendingLock_);
-    plat::net::Socket socket;
-    const uint8_t* bytes;
-    int size;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        OutgoingFrame* f = sendQueue_.Front();
-        if (!f)
-            return kQueueEmpty;
-        socket = f->socket;
-        bytes = f->bytes;
-        size = f->size;
-        inflightSocket_ = socket;
-        inflightCancelled_ = false;
-    }
-    // The queue lock is free meanwhile: the worker queues and closes without waiting for a slow client.
-    plat::net::SendAllOptions options;
-    options.stallMs = sendStallMs.load();
-    options.stopRequested = SenderStopRequested;
-    options.stopContext = &senderState_;
-    const int r = plat::net::SendAll(socket, bytes, size, options);
-    std::lock_guard<std::mutex> hold(sendLock_);
-    inflightSocket_ = -1;
-    if (!inflightCancelled_) {
-        if (r == plat::net::kSendAllWouldBlock) {
-            const int64_t now = MonotonicMs();
-            if (*stallSinceMs == 0)
-                *stallSinceMs = now;
-            if (now - *stallSinceMs < options.stallMs)
-                return kFrameBlocked; // the frame waits at the front for the next pass
+bool SocketServer::CloseOverdue(int64_t nowMs) {
+    if (nowMs < nextDueMs_)
+        return false;
+    nextDueMs_ = INT64_MAX;
+    const int identifyMs = identifyLimitMs.load();
+    const int drainMs = drainLimitMs.load();
+    bool closed = false;
+    for (ClientEntry& e : entries_) {
+        if (e.socket == -1)
+            continue;
+        if (!(e.flags & kEntryIdentified)) {
+            if (nowMs - e.acceptedMs >= identifyMs)
+                CutOff(&e, plat::net::kErrTimedOut);
+            else
+                Due(e.acceptedMs + identifyMs);
         }
-        // A client that took nothing for the whole bound, or a failed send that may have left half a frame:
-        // the worker sees the connection end and closes it.
-        if (r < 0)
-            plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
+        if (!e.outbox.Empty()) {
+            if (nowMs - e.waitingSinceMs >= drainMs)
+                CutOff(&e, plat::net::kErrTimedOut);
+            else
+                Due(e.waitingSinceMs + drainMs);
+        }
+        if (!(e.flags & kEntryCutOff))
+            continue;
+        const int socket = e.socket;
+        const int error = e.closeError;
+        CloseEntry(&e);
+        Report(kServerClosed, {socket, nullptr, e.index, error}, &e);
+        closed = true;
     }
-    *stallSinceMs = 0;
-    OutgoingFrame* done = sendQueue_.PopFront();
-    if (done)
-        Unqueued(done->socket, done->size);
-    FreeOutgoingFrame(done);
-    return kFrameDone;
+    return closed;
 }
 
 void SocketServer::Shutdown() {
     if (listener_ >= 0) {
         plat::net::CloseSocket(listener_);
         listener_ = plat::net::kInvalidSocket;
-    }
-    if (sender_.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(sendLock_);
-            senderState_ = 2;
-        }
-        sendWake_.notify_all();
-        sender_.join();
     }
     for (ClientEntry& e : entries_)
         CloseEntry(&e);
@@ -384,9 +370,8 @@ void SocketServer::Shutdown() {
         std::lock_guard<std::mutex> hold(receivedLock_);
         received_.Clear();
     }
-    std::lock_guard<std::mutex> hold(sendLock_);
-    sendQueue_.Clear();
-    queuedBytes_.clear();
+    flushList_.clear();
+    nextDueMs_ = INT64_MAX;
     name_.clear();
 }
 
@@ -400,6 +385,11 @@ void SocketServer::AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t
         if (*timeoutMs < 0 || wait < *timeoutMs)
             *timeoutMs = wait;
     }
+    if (nextDueMs_ != INT64_MAX) {
+        const int64_t wait = std::max<int64_t>(0, nextDueMs_ - nowMs);
+        if (*timeoutMs < 0 || wait < *timeoutMs)
+            *timeoutMs = static_cast<int>(wait);
+    }
     for (const ClientEntry& e : entries_) {
         if (e.socket == -1)
             continue;
@@ -409,7 +399,7 @@ void SocketServer::AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t
             continue;
         }
         unsigned want = plat::net::kPollRead;
-        if (!(e.flags & kEntryWriteReported))
+        if (!(e.flags & kEntryWriteReported) || (e.flags & kEntrySendBlocked))
             want |= plat::net::kPollWrite;
         slots->push_back({e.socket, want, 0});
     }

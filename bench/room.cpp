@@ -35,7 +35,7 @@ using bot::ServerEvent;
 constexpr int kRoom = 0;
 constexpr int kBots = 10;
 constexpr int kTicksPerSecond = 60;
-constexpr int kTicks = 120; // two seconds of play
+constexpr int kTicks = 300; // five seconds of play
 constexpr const char* kInsideVariable = "ROOM_BENCH_NETNS";
 
 // CPU time of every thread of a process in nanoseconds (0 when it cannot be read).
@@ -203,6 +203,8 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
     }
     state.counters["relay_p50_us"] = Percentile(relayUs, 0.5);
     state.counters["echo_p50_us"] = Percentile(echoUs, 0.5);
+    state.counters["relay_to_echo_p50"] =
+        Percentile(echoUs, 0.5) > 0 ? Percentile(relayUs, 0.5) / Percentile(echoUs, 0.5) : 0;
     state.counters["added_p50_us"] = Percentile(relayUs, 0.5) - Percentile(echoUs, 0.5);
     state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
     state.counters["server_cpu_ns_per_relayed"] = relayed ? cpuNs / static_cast<double>(relayed) : 0;

@@ -87,7 +87,8 @@ void SocketEventPump::RunOperatorLines() {
 }
 
 void SocketEventPump::WaitAndHandleSockets() {
-    std::vector<plat::net::PollSlot> slots;
+    std::vector<plat::net::PollSlot>& slots = slots_;
+    slots.clear();
     slots.push_back({waker_.Handle(), plat::net::kPollRead, 0});
     int timeoutMs = kIdleWaitMs;
     size_t firstSlot[kServerCount];
@@ -102,7 +103,8 @@ void SocketEventPump::WaitAndHandleSockets() {
         return;
     if (slots[0].ready)
         waker_.Drain();
-    std::vector<PendingSocketEvent> events;
+    std::vector<PendingSocketEvent>& events = events_;
+    events.clear();
     for (int i = 0; i < kServerCount; ++i) {
         const size_t end = i + 1 < kServerCount ? firstSlot[i + 1] : slots.size();
         if (servers_[i])

@@ -47,6 +47,8 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     flags_ = 0;
     received_.Reset();
     flushList_.clear();
+    live_.clear();
+    bySocket_.clear();
     nextDueMs_ = INT64_MAX;
     switch (plat::net::StartListening(address, port, &listener_)) {
     case plat::net::kListenOk:
@@ -100,9 +102,26 @@ void SocketServer::Report(int code, const ServerEventDetails& details, ClientEnt
 
 int SocketServer::ConnectionsFrom(const plat::net::SocketAddress& peer) const {
     int n = 0;
-    for (const ClientEntry& e : entries_)
-        n += e.socket != -1 && e.address.family == peer.family && e.address.address == peer.address;
+    for (int32_t i : live_) {
+        const ClientEntry& e = entries_[i];
+        n += e.address.family == peer.family && e.address.address == peer.address;
+    }
     return n;
+}
+
+void SocketServer::Track(ClientEntry* e) {
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), e->index), e->index);
+    if (static_cast<size_t>(e->socket) >= bySocket_.size())
+        bySocket_.resize(static_cast<size_t>(e->socket) + 1, -1);
+    bySocket_[e->socket] = e->index;
+}
+
+void SocketServer::Untrack(ClientEntry* e) {
+    const auto it = std::lower_bound(live_.begin(), live_.end(), e->index);
+    if (it != live_.end() && *it == e->index)
+        live_.erase(it);
+    if (e->socket >= 0 && static_cast<size_t>(e->socket) < bySocket_.size())
+        bySocket_[e->socket] = -1;
 }
 
 void SocketServer::HandleAccept() {
@@ -137,6 +156,7 @@ void SocketServer::HandleAccept() {
     e->flags = kEntryWritable;
     e->socket = s;
     ++e->serial;
+    Track(e);
     Report(kServerConnected, {s, &e->address, e->index, 0}, e);
 }
 
@@ -205,23 +225,21 @@ int SocketServer::Receive(ClientEntry* e) {
 }
 
 ClientEntry* SocketServer::FindEntry(int socket) {
-    if (socket < 0)
+    if (socket < 0 || static_cast<size_t>(socket) >= bySocket_.size() || bySocket_[socket] < 0)
         return nullptr;
-    for (ClientEntry& e : entries_) {
-        if (e.socket == socket)
-            return &e;
-    }
-    return nullptr;
+    return &entries_[bySocket_[socket]];
 }
 
 ClientEntry* SocketServer::EntryOf(const ReceivedMessage* message) {
     if (!message)
         return nullptr;
-    for (ClientEntry& e : entries_) {
-        if (&e == message->tag)
-            return e.serial == message->tagSerial ? &e : nullptr;
-    }
-    return nullptr;
+    const auto tag = reinterpret_cast<uintptr_t>(message->tag);
+    const auto first = reinterpret_cast<uintptr_t>(entries_.data());
+    if (tag < first || (tag - first) % sizeof(ClientEntry) != 0 ||
+        (tag - first) / sizeof(ClientEntry) >= entries_.size())
+        return nullptr;
+    ClientEntry& e = entries_[(tag - first) / sizeof(ClientEntry)];
+    return e.serial == message->tagSerial ? &e : nullptr;
 }
 
 ReceivedMessage* SocketServer::PopReceived() {
@@ -281,6 +299,7 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     if (entry->socket == -1)
         return;
     const int s = entry->socket;
+    Untrack(entry);
     // Frames still waiting are dropped with the connection; they live in the entry, so they can never reach
     // a later connection that gets the same descriptor number.
     entry->outbox.Clear();
@@ -332,7 +351,10 @@ bool SocketServer::CloseOverdue(int64_t nowMs) {
     const int identifyMs = identifyLimitMs.load();
     const int drainMs = drainLimitMs.load();
     bool closed = false;
-    for (ClientEntry& e : entries_) {
+    // A close may close others too (a leaving player's game connection): walk a copy of the live list.
+    const std::vector<int32_t> live = live_;
+    for (int32_t i : live) {
+        ClientEntry& e = entries_[i];
         if (e.socket == -1)
             continue;
         if (!(e.flags & kEntryIdentified)) {
@@ -371,6 +393,8 @@ void SocketServer::Shutdown() {
         received_.Clear();
     }
     flushList_.clear();
+    live_.clear();
+    bySocket_.clear();
     nextDueMs_ = INT64_MAX;
     name_.clear();
 }
@@ -390,9 +414,8 @@ void SocketServer::AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t
         if (*timeoutMs < 0 || wait < *timeoutMs)
             *timeoutMs = static_cast<int>(wait);
     }
-    for (const ClientEntry& e : entries_) {
-        if (e.socket == -1)
-            continue;
+    for (int32_t i : live_) {
+        const ClientEntry& e = entries_[i];
         if (e.flags & kEntryPeerGone) {
             slots->push_back({e.socket, 0, 0});
             *timeoutMs = 0;
@@ -415,8 +438,9 @@ void SocketServer::MakeEvents(const plat::net::PollSlot* slots, int count,
             events->push_back({index_, listener_, MakeEventWord(kEventAccept, 0)});
         ++i;
     }
-    for (const ClientEntry& e : entries_) {
-        if (e.socket == -1 || i >= count || slots[i].socket != e.socket)
+    for (int32_t k : live_) {
+        const ClientEntry& e = entries_[k];
+        if (i >= count || slots[i].socket != e.socket)
             continue;
         const plat::net::PollSlot& slot = slots[i++];
         if (e.flags & kEntryPeerGone) {

@@ -162,6 +162,9 @@ private:
     int Receive(ClientEntry* entry);
     ClientEntry* FreeEntry();
     int ConnectionsFrom(const plat::net::SocketAddress& peer) const;
+    // Keeps the list of connections and the index by descriptor in step with the table.
+    void Track(ClientEntry* entry);
+    void Untrack(ClientEntry* entry);
     void Report(int code, const ServerEventDetails& details, ClientEntry* entry);
     // Marks a connection to be closed at the next service; error is what its close reports.
     void CutOff(ClientEntry* entry, int error);
@@ -182,6 +185,9 @@ private:
     int32_t userData_ = 0;
     std::vector<ClientEntry> entries_;
 
+    // Indexes of the entries that hold a connection, in table order; the entry of each descriptor, or -1.
+    std::vector<int32_t> live_;
+    std::vector<int32_t> bySocket_;
     // Entries with frames waiting, in the order they first had some.
     std::vector<ClientEntry*> flushList_;
     // The earliest time a deadline may fall due (0: at the next service).

@@ -295,6 +295,7 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
         return;
     if (entry->flags & kEntryFlushListed)
         flushList_.erase(std::remove(flushList_.begin(), flushList_.end(), entry), flushList_.end());
+    const bool cutOff = entry->flags & kEntryCutOff;
     entry->flags = 0;
     if (entry->socket == -1)
         return;
@@ -304,7 +305,12 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     // a later connection that gets the same descriptor number.
     entry->outbox.Clear();
     entry->waitingSinceMs = 0;
-    plat::net::CloseSocketGracefully(s);
+    // A client cut off may not read at all: what the system still holds for it is dropped with a reset rather
+    // than kept waiting for it.
+    if (cutOff)
+        plat::net::CloseWithReset(s);
+    else
+        plat::net::CloseSocketGracefully(s);
     entry->socket = -1;
     std::lock_guard<std::mutex> hold(entry->lock);
     entry->queue.DropBuffer();

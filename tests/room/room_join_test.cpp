@@ -192,11 +192,12 @@ TEST(RoomSender, RepeatedBadMessagesLeaveABoundedNumberOfLogLines) {
         r.Game(6, kMsgHello, Uint16Body(0)); // slot 0 already has its game connection
         r.Lobby(0, kMsgLogin, LoginBody("again"));
     }
+    // Eight lines for each connection, whatever it repeats.
     const size_t perConnection = r.output.roomLog.size();
-    EXPECT_EQ(perConnection, size_t(kReportsPerConnection));
-    EXPECT_EQ(countLines(badIdLine), kReportsPerConnection);
-    EXPECT_EQ(countLines(Cp("Helloを無視しました")), kReportsPerConnection);
-    EXPECT_EQ(countLines(Cp("二重ログインを無視しました")), kReportsPerConnection);
+    EXPECT_EQ(perConnection, 8u);
+    EXPECT_EQ(countLines(badIdLine), 8);
+    EXPECT_EQ(countLines(Cp("Helloを無視しました")), 8);
+    EXPECT_EQ(countLines(Cp("二重ログインを無視しました")), 8);
     // A new connection in the same entry is reported again, but however often clients reconnect the room log
     // file stops growing.
     r.lobby.CloseEntry(r.lobby.Entry(5));

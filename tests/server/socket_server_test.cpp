@@ -329,6 +329,9 @@ TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileOthersGetTheirFra
     const std::vector<uint8_t> big = nettest::Pattern(100000, 1);
     OnWorker([&] {
         for (int index : {stalledIndex, tricklerIndex}) {
+            // Small buffers on the server's side too, so each of the trickler's reads lets a little more go.
+            const int small = 4096;
+            setsockopt(servers_[0]->Entry(index).socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
             MarkIdentified(&servers_[0]->Entry(index), true);
             for (int i = 0; i < 40; ++i)
                 EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(index), big.data(), int(big.size())), 0);

@@ -265,6 +265,9 @@ TEST(ClientLimitsE2E, EachConnectionInAReusedEntryLeavesExactlyEightReports) {
         // Handled in order: once the refusal is back, every report has been made.
         ASSERT_TRUE(SendFrame(s, LoginPayload("late", kClientVersion - 1)));
         ASSERT_EQ(servertest::ReadFrame(s).at(0), kMsgLoginRefused);
+        // The refusal's log line follows every report's.
+        ASSERT_TRUE(bot::WaitUntil([&] { return Occurrences(server.Output(), "バージョンが違い") == connection; },
+                                   bot::kStepTimeoutMs));
         EXPECT_EQ(Occurrences(server.Output(), report), 8 * connection);
         plat::net::CloseSocket(s);
         raw.sockets.pop_back();
@@ -276,7 +279,7 @@ TEST(ClientLimitsE2E, EachConnectionInAReusedEntryLeavesExactlyEightReports) {
     }
     std::ifstream in(server.Folder() + "/Room00_log.txt", std::ios::binary);
     const std::string roomLog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(Occurrences(roomLog, "GameStart"), 16);
+    EXPECT_EQ(Occurrences(roomLog, "GameStart"), 16) << roomLog;
     EXPECT_EQ(server.Stop(), 0) << server.Output();
 }
 

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int64_t kMinCapacity = 1024;
+// A drained outbox keeps a buffer this small for the next frames; a larger one is given back.
+constexpr int64_t kKeptCapacity = 4096;
 
 } // namespace
 
@@ -79,8 +81,10 @@ int FrameOutbox::Flush(plat::net::Socket s, int* error) {
         return -1;
     }
     begin_ += sent;
-    // A drained outbox gives its memory back: a burst for one player is not kept for the rest of the run.
-    if (Empty())
+    // A burst for one player is not kept for the rest of the run.
+    if (Empty() && capacity_ > kKeptCapacity)
         Clear();
+    else if (Empty())
+        begin_ = end_ = 0;
     return sent;
 }

@@ -66,7 +66,6 @@ public:
     // The reassembly buffer: bytes of frames not yet complete, null when empty.
     uint8_t* buffer = nullptr;
     int32_t length = 0;
-    int32_t Capacity() const { return capacity_; }
 
 private:
     // After a large read has been cut, what is left of a frame is kept in a buffer of about its own size.

@@ -149,7 +149,8 @@ void SocketServer::HandleAccept() {
     e->closeError = 0;
     e->reportsLogged = 0;
     e->outbox.Clear();
-    e->waitingSinceMs = 0;
+    e->windowStartMs = 0;
+    e->windowTaken = 0;
     e->acceptedMs = MonotonicMs();
     Due(e->acceptedMs + identifyLimitMs.load());
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
@@ -261,15 +262,10 @@ int SocketServer::SendTo(ClientEntry* entry, const void* payload, int n) {
         CutOff(entry, plat::net::kErrNoBuffers);
         return 2;
     }
-    const bool wasEmpty = entry->outbox.Empty();
     if (entry->outbox.PushFrame(payload, n) != kPushQueued) {
         // A frame missing from the middle of the stream would leave the client out of step with the room.
         CutOff(entry, plat::net::kErrNoBuffers);
         return 2;
-    }
-    if (wasEmpty) {
-        entry->waitingSinceMs = MonotonicMs();
-        Due(entry->waitingSinceMs + drainLimitMs.load());
     }
     if (!(entry->flags & kEntryFlushListed)) {
         entry->flags |= kEntryFlushListed;
@@ -304,7 +300,7 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     // Frames still waiting are dropped with the connection; they live in the entry, so they can never reach
     // a later connection that gets the same descriptor number.
     entry->outbox.Clear();
-    entry->waitingSinceMs = 0;
+    entry->windowTaken = 0;
     // A client cut off may not read at all: what the system still holds for it is dropped with a reset rather
     // than kept waiting for it.
     if (cutOff)
@@ -321,13 +317,13 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
 void SocketServer::Service(int64_t nowMs) {
     if (!(flags_ & kServerStarted))
         return;
-    FlushWaiting();
+    FlushWaiting(nowMs);
     // The close of a player sends the others its leave: those frames go out in this round too.
     if (CloseOverdue(nowMs))
-        FlushWaiting();
+        FlushWaiting(nowMs);
 }
 
-void SocketServer::FlushWaiting() {
+void SocketServer::FlushWaiting(int64_t nowMs) {
     size_t kept = 0;
     for (size_t i = 0; i < flushList_.size(); ++i) {
         ClientEntry* e = flushList_[i];
@@ -335,14 +331,23 @@ void SocketServer::FlushWaiting() {
             int error = 0;
             const int64_t before = e->outbox.Pending();
             const int sent = e->outbox.Flush(e->socket, &error);
-            if (sent < 0)
+            if (sent < 0) {
                 CutOff(e, error); // part of a frame may have gone: nothing after it could be framed
-            else if (sent < before)
+            } else if (sent < before) {
                 e->flags |= kEntrySendBlocked; // a full socket is skipped until it can take more
+                if (e->flags & kEntryBacklogged) {
+                    e->windowTaken += sent;
+                } else {
+                    // From here only the client's own reading makes room, not the system's empty buffers.
+                    e->flags |= kEntryBacklogged;
+                    e->windowStartMs = nowMs;
+                    e->windowTaken = 0;
+                    Due(nowMs + drainLimitMs.load());
+                }
+            }
         }
         if (e->outbox.Empty()) {
-            e->flags &= ~(kEntryFlushListed | kEntrySendBlocked);
-            e->waitingSinceMs = 0;
+            e->flags &= ~(kEntryFlushListed | kEntrySendBlocked | kEntryBacklogged);
             continue;
         }
         flushList_[kept++] = e;
@@ -356,6 +361,7 @@ bool SocketServer::CloseOverdue(int64_t nowMs) {
     nextDueMs_ = INT64_MAX;
     const int identifyMs = identifyLimitMs.load();
     const int drainMs = drainLimitMs.load();
+    const int64_t minTaken = minDrainBytesPerSecond.load() * drainMs / 1000;
     bool closed = false;
     // A close may close others too (a leaving player's game connection): walk a copy of the live list.
     const std::vector<int32_t> live = live_;
@@ -369,12 +375,16 @@ bool SocketServer::CloseOverdue(int64_t nowMs) {
             else
                 Due(e.acceptedMs + identifyMs);
         }
-        if (!e.outbox.Empty()) {
-            if (nowMs - e.waitingSinceMs >= drainMs)
+        if ((e.flags & kEntryBacklogged) && nowMs - e.windowStartMs >= drainMs) {
+            if (e.windowTaken < minTaken) {
                 CutOff(&e, plat::net::kErrTimedOut);
-            else
-                Due(e.waitingSinceMs + drainMs);
+            } else {
+                e.windowStartMs = nowMs; // it keeps reading: the next window
+                e.windowTaken = 0;
+            }
         }
+        if ((e.flags & kEntryBacklogged) && !(e.flags & kEntryCutOff))
+            Due(e.windowStartMs + drainMs);
         if (!(e.flags & kEntryCutOff))
             continue;
         const int socket = e.socket;

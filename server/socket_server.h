@@ -22,9 +22,11 @@ constexpr int kMaxClients = 1000;
 constexpr int kServerScratchSize = 40960;
 constexpr int kSocketMessageBase = 2556;
 
-// Limits on clients. A connection whose frames have not all left within this time is behind: its client
-// reads too slowly or not at all (a reader that trickles keeps it from ever draining), and it is cut off.
+// Limits on clients. A connection whose frames have not all left within this time, and whose client took
+// less than the rate below meanwhile, is behind: its client reads a trickle or nothing, and it is cut off. A
+// client on a slow line that keeps reading gets the battle start's files however long they take.
 constexpr int kSendDrainLimitMs = 10000;
+constexpr int64_t kMinDrainBytesPerSecond = 16 << 10;
 // Frames waiting for a player's connection beyond this many bytes also mean it is behind; far above the
 // files a battle start sends to one player.
 constexpr int64_t kMaxQueuedBytesPerConnection = int64_t(128) << 20;
@@ -64,6 +66,7 @@ enum EntryFlags {
     kEntrySendBlocked = 1 << 6,   // the socket took less than was waiting: wait for it to be writable
     kEntryCutOff = 1 << 7,        // behind or broken: closed at the next service of the listener
     kEntryFlushListed = 1 << 8,   // has frames waiting and is in the listener's flush list
+    kEntryBacklogged = 1 << 9,    // its socket was found full with frames still waiting: the drain clock runs
 };
 
 struct ServerEventDetails {
@@ -89,9 +92,10 @@ struct ClientEntry {
     uint32_t serial = 0;
     // Diagnostic lines (bad ids, ignored hellos) this connection has caused; they are bounded per connection.
     int32_t reportsLogged = 0;
-    // Frames waiting for this connection, and since when it has not been drained (0 while empty).
+    // Frames waiting for this connection; once its socket is full, the bytes it has taken since windowStartMs.
     FrameOutbox outbox;
-    int64_t waitingSinceMs = 0;
+    int64_t windowStartMs = 0;
+    int64_t windowTaken = 0;
     int64_t acceptedMs = 0;
 };
 
@@ -147,6 +151,7 @@ public:
 
     // The limits on clients; the server sets the frame bound per listener, tests shorten the times.
     std::atomic<int> drainLimitMs{kSendDrainLimitMs};
+    std::atomic<int64_t> minDrainBytesPerSecond{kMinDrainBytesPerSecond};
     std::atomic<int64_t> maxQueuedBytes{kMaxQueuedBytesPerConnection};
     std::atomic<int64_t> maxQueuedBytesNonPlayer{kMaxQueuedBytesNonPlayer};
     std::atomic<int> identifyLimitMs{kIdentifyLimitMs};
@@ -168,7 +173,7 @@ private:
     void Report(int code, const ServerEventDetails& details, ClientEntry* entry);
     // Marks a connection to be closed at the next service; error is what its close reports.
     void CutOff(ClientEntry* entry, int error);
-    void FlushWaiting();
+    void FlushWaiting(int64_t nowMs);
     // Closes what is due; true when it closed any connection.
     bool CloseOverdue(int64_t nowMs);
     void Due(int64_t atMs);

@@ -318,45 +318,67 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsClosesNewcomersWithoutSpinning) 
     EXPECT_TRUE(OpenAndQuiet(later));
 }
 
-TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileOthersGetTheirFramesAtOnce) {
-    servers_[0]->drainLimitMs = 1500;
+TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileSteadyAndFastOnesAreServed) {
+    servers_[0]->drainLimitMs = 500;
+    servers_[0]->minDrainBytesPerSecond = 16 << 10; // 8 KiB in each half second
     const Socket stalled = clients_.Add(ConnectAccepted(0, 1, 4096));
     const int stalledIndex = LastConnectedIndex(0);
     const Socket trickler = clients_.Add(ConnectAccepted(0, 1, 4096));
     const int tricklerIndex = LastConnectedIndex(0);
+    const Socket steady = clients_.Add(ConnectAccepted(0, 1, 4096));
+    const int steadyIndex = LastConnectedIndex(0);
     const Socket other = clients_.Add(ConnectAccepted(0));
     const int otherIndex = LastConnectedIndex(0);
-    const std::vector<uint8_t> big = nettest::Pattern(100000, 1);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back(nettest::Pattern(100000, uint32_t(i)));
     OnWorker([&] {
-        for (int index : {stalledIndex, tricklerIndex}) {
-            // Small buffers on the server's side too, so each of the trickler's reads lets a little more go.
+        for (int index : {stalledIndex, tricklerIndex, steadyIndex}) {
+            // Small buffers on the server's side too: what a slow client reads shows at once as room to send.
             const int small = 4096;
             setsockopt(servers_[0]->Entry(index).socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
             MarkIdentified(&servers_[0]->Entry(index), true);
-            for (int i = 0; i < 40; ++i)
-                EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(index), big.data(), int(big.size())), 0);
+            for (const std::vector<uint8_t>& f : frames)
+                EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(index), f.data(), int(f.size())), 0);
         }
     });
-    // Both slow clients hold megabytes the others never wait behind.
+    // Megabytes wait for the three slow ones; the others never wait behind them.
     for (int i = 0; i < 3; ++i) {
         OnWorker([&] { servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), reply_.data(), int(reply_.size())); });
         EXPECT_EQ(ReadFrame(other, 1000), reply_) << i;
     }
-    // The trickler keeps taking a little, which never drains what waits for it.
+    // The trickler takes 256 bytes every 50 ms; the steady reader all it can, which drains it over many windows.
+    std::vector<uint8_t> steadyBytes;
+    const size_t steadyExpected = frames.size() * (frames[0].size() + kFrameHeaderSize);
     int trickled = 0;
-    const bool cutOff = WaitFor([&] {
-        uint8_t buffer[512];
+    int pass = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        uint8_t buffer[65536];
         int error = 0;
-        const int r = plat::net::Receive(trickler, buffer, sizeof buffer, &error);
-        trickled += r > 0 ? r : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return Count(0, kServerClosed, tricklerIndex) == 1 && Count(0, kServerClosed, stalledIndex) == 1;
-    });
-    EXPECT_TRUE(cutOff);
+        if (++pass % 10 == 0) {
+            const int r = plat::net::Receive(trickler, buffer, 256, &error);
+            trickled += r > 0 ? r : 0;
+        }
+        for (int r; (r = plat::net::Receive(steady, buffer, sizeof buffer, &error)) > 0;)
+            steadyBytes.insert(steadyBytes.end(), buffer, buffer + r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return steadyBytes.size() >= steadyExpected && Count(0, kServerClosed, tricklerIndex) == 1 &&
+               Count(0, kServerClosed, stalledIndex) == 1;
+    }));
     EXPECT_GT(trickled, 0);
     EXPECT_EQ(CloseError(0, stalledIndex), plat::net::kErrTimedOut);
+    EXPECT_EQ(CloseError(0, tricklerIndex), plat::net::kErrTimedOut);
     EXPECT_TRUE(WaitClosed(stalled));
     EXPECT_TRUE(WaitClosed(trickler));
+    EXPECT_EQ(Count(0, kServerClosed, steadyIndex), 0);
+    size_t at = 0;
+    for (const std::vector<uint8_t>& f : frames) {
+        const std::vector<uint8_t> framed = nettest::Frame(f);
+        ASSERT_TRUE(std::equal(framed.begin(), framed.end(), steadyBytes.begin() + long(at)));
+        at += framed.size();
+    }
+    EXPECT_EQ(at, steadyBytes.size());
+    EXPECT_TRUE(OpenAndQuiet(steady));
     EXPECT_TRUE(OpenAndQuiet(other));
 }
 

@@ -319,8 +319,8 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsClosesNewcomersWithoutSpinning) 
 }
 
 TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileSteadyAndFastOnesAreServed) {
-    servers_[0]->drainLimitMs = 500;
-    servers_[0]->minDrainBytesPerSecond = 16 << 10; // 8 KiB in each half second
+    servers_[0]->drainLimitMs = 1000;
+    servers_[0]->minDrainBytesPerSecond = 16 << 10;
     const Socket stalled = clients_.Add(ConnectAccepted(0, 1, 4096));
     const int stalledIndex = LastConnectedIndex(0);
     const Socket trickler = clients_.Add(ConnectAccepted(0, 1, 4096));
@@ -347,7 +347,8 @@ TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileSteadyAndFastOnes
         OnWorker([&] { servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), reply_.data(), int(reply_.size())); });
         EXPECT_EQ(ReadFrame(other, 1000), reply_) << i;
     }
-    // The trickler takes 256 bytes every 50 ms; the steady reader all it can, which drains it over many windows.
+    // The trickler takes 512 bytes every 50 ms, 10 KB a second: enough to make room at the server now and then,
+    // too little to count. The steady reader takes all it can, which still takes more than one bound to drain.
     std::vector<uint8_t> steadyBytes;
     const size_t steadyExpected = frames.size() * (frames[0].size() + kFrameHeaderSize);
     int trickled = 0;
@@ -356,7 +357,7 @@ TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileSteadyAndFastOnes
         uint8_t buffer[65536];
         int error = 0;
         if (++pass % 10 == 0) {
-            const int r = plat::net::Receive(trickler, buffer, 256, &error);
+            const int r = plat::net::Receive(trickler, buffer, 512, &error);
             trickled += r > 0 ? r : 0;
         }
         for (int r; (r = plat::net::Receive(steady, buffer, sizeof buffer, &error)) > 0;)

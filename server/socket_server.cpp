@@ -187,7 +187,7 @@ void SocketServer::HandleWrite(int socket) {
     e->flags &= ~kEntrySendBlocked;
     if (e->flags & kEntryWriteReported)
         return;
-    e->flags |= kEntryWritable | kEntryWriteReported;
+    e->flags |= kEntryWriteReported | (e->flags & kEntryCutOff ? 0 : kEntryWritable);
     Report(kServerWritable, {socket, nullptr, e->index, 0}, e);
 }
 

@@ -1,6 +1,9 @@
 // A room of ten test bots against the real server, each sending key data 60 times a second: the relay's
 // added latency over a bare loopback echo measured in the same run, and the server's CPU per relayed message.
+// Then the server's memory while two thousand connections each hold an unfinished frame.
 #include "client/frontend/client_messages.h"
+#include "platform/net/listener.h"
+#include "protocol/receive_queue.h"
 #include "server/server_messages.h"
 #include "tests/support/bot.h"
 #include "tests/support/server_process.h"
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -35,7 +39,7 @@ using bot::ServerEvent;
 constexpr int kRoom = 0;
 constexpr int kBots = 10;
 constexpr int kTicksPerSecond = 60;
-constexpr int kTicks = 120; // two seconds of play
+constexpr int kTicks = 300; // five seconds of play
 constexpr const char* kInsideVariable = "ROOM_BENCH_NETNS";
 
 // CPU time of every thread of a process in nanoseconds (0 when it cannot be read).
@@ -203,6 +207,8 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
     }
     state.counters["relay_p50_us"] = Percentile(relayUs, 0.5);
     state.counters["echo_p50_us"] = Percentile(echoUs, 0.5);
+    state.counters["relay_to_echo_p50"] =
+        Percentile(echoUs, 0.5) > 0 ? Percentile(relayUs, 0.5) / Percentile(echoUs, 0.5) : 0;
     state.counters["added_p50_us"] = Percentile(relayUs, 0.5) - Percentile(echoUs, 0.5);
     state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
     state.counters["server_cpu_ns_per_relayed"] = relayed ? cpuNs / static_cast<double>(relayed) : 0;
@@ -211,6 +217,102 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
         static_cast<double>(int64_t(kBots) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
 }
 BENCHMARK(BM_RoomRelayTenBotsAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory of a process in KiB (0 when it cannot be read).
+long ResidentKb(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    long kb = 0;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            break;
+    }
+    if (f)
+        std::fclose(f);
+    return kb;
+}
+
+// A blocking connection from 127.0.0.host to a local port, or -1.
+int ConnectFromHost(int port, int host) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7F000000u | uint32_t(host));
+    const timeval limit = {5, 0};
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (s >= 0)
+            close(s);
+        return -1;
+    }
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// True while the server keeps the connection open.
+bool StillOpen(int s) {
+    pollfd p = {s, POLLIN, 0};
+    if (poll(&p, 1, 0) == 0)
+        return true;
+    uint8_t b;
+    return recv(s, &b, 1, MSG_DONTWAIT) > 0;
+}
+
+// Arg 0: every connection sends all but the last byte of a frame of the protocol's largest length. Arg 1: all
+// but the last byte of the largest frame its port takes before a login or hello.
+void BM_ServerMemoryUnderUnfinishedFrames(benchmark::State& state) {
+    constexpr int kPerPort = 1000;
+    constexpr int kPerHost = 25; // well within the share of one address
+    plat::net::RaiseOpenFileLimit(3 * kPerPort + 256);
+    bot::ServerProcess server;
+    if (!server.Start(kRoom, 0, "memory")) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long before = ResidentKb(server.Pid());
+    long after = 0;
+    int held = 0;
+    for (auto _ : state) {
+        std::vector<int> sockets;
+        for (int port : {2123 + kRoom, 3123 + kRoom}) {
+            const int32_t length = state.range(0) == 0    ? kMaxFrameLength
+                                   : port == 2123 + kRoom ? int32_t(4 + sizeof(MsgLogin))
+                                                          : int32_t(4 + sizeof(MsgChat));
+            std::vector<uint8_t> partial(static_cast<size_t>(length) - 1, 99);
+            std::memcpy(partial.data(), &length, 4);
+            for (int i = 0; i < kPerPort; ++i) {
+                const int s = ConnectFromHost(port, 10 + i / kPerHost);
+                if (s < 0)
+                    continue;
+                sockets.push_back(s);
+                [[maybe_unused]] const ssize_t sent = send(s, partial.data(), partial.size(), MSG_NOSIGNAL);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        after = ResidentKb(server.Pid());
+        held = 0;
+        for (int s : sockets) {
+            held += StillOpen(s);
+            close(s);
+        }
+    }
+    state.counters["rss_before_MB"] = static_cast<double>(before) / 1024.0;
+    state.counters["rss_after_MB"] = static_cast<double>(after) / 1024.0;
+    state.counters["rss_growth_MB"] = static_cast<double>(after - before) / 1024.0;
+    state.counters["connections_held"] = held;
+}
+BENCHMARK(BM_ServerMemoryUnderUnfinishedFrames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 bool BringLoopbackUp() {
     const int s = socket(AF_INET, SOCK_DGRAM, 0);

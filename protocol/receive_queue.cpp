@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int32_t kMinBufferCapacity = 4096;
+// Small: a server holds one buffer for each of its connections that has sent part of a frame.
+constexpr int32_t kMinBufferCapacity = 256;
 
 int32_t ReadLengthWord(const uint8_t* p) {
     uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -56,7 +57,7 @@ int ReceiveQueue::Append(const uint8_t* bytes, int n) {
     return kAppendDone;
 }
 
-int ReceiveQueue::ExtractFrame(ReceiveQueue* target, void* tag) {
+int ReceiveQueue::ExtractFrame(ReceiveQueue* target, void* tag, int32_t maxLength) {
     if (!buffer) {
         length = 0;
         return kExtractNoBuffer;
@@ -64,7 +65,7 @@ int ReceiveQueue::ExtractFrame(ReceiveQueue* target, void* tag) {
     if (length < kFrameHeaderSize)
         return kExtractIncomplete;
     int32_t frameLength = ReadLengthWord(buffer);
-    if (frameLength < kMinFrameLength || frameLength > kMaxFrameLength)
+    if (frameLength < kMinFrameLength || frameLength > std::min(maxLength, kMaxFrameLength))
         return kExtractBadLength;
     if (frameLength > length)
         return kExtractIncomplete;
@@ -94,16 +95,31 @@ int ReceiveQueue::ExtractFrame(ReceiveQueue* target, void* tag) {
     return kExtractMore;
 }
 
-int ReceiveQueue::AppendAndCut(const uint8_t* bytes, int n, ReceiveQueue* target, void* tag) {
+void ReceiveQueue::Shrink() {
+    if (!buffer || capacity_ <= kMinBufferCapacity || int64_t(length) * 4 > capacity_)
+        return;
+    const int32_t newCapacity = std::max(length, kMinBufferCapacity);
+    uint8_t* kept = new (std::nothrow) uint8_t[newCapacity];
+    if (!kept)
+        return; // the larger buffer still holds everything
+    std::memcpy(kept, buffer, length);
+    delete[] buffer;
+    buffer = kept;
+    capacity_ = newCapacity;
+}
+
+int ReceiveQueue::AppendAndCut(const uint8_t* bytes, int n, ReceiveQueue* target, void* tag, int32_t maxLength) {
     int result = Append(bytes, n);
     if (result == kAppendNothing)
         return 0;
     if (result == kAppendDone) {
         do {
-            result = ExtractFrame(target, tag);
+            result = ExtractFrame(target, tag, maxLength);
         } while (result == kExtractMore);
-        if (result == kExtractIncomplete || result == kExtractEmptied)
+        if (result == kExtractIncomplete || result == kExtractEmptied) {
+            Shrink();
             return 0;
+        }
     }
     // Bytes were lost or a frame is stuck in front of the rest: nothing behind it can be framed.
     DropBuffer();

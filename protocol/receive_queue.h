@@ -50,13 +50,15 @@ public:
     // kAppendNoMemory (buffer unchanged).
     int Append(const uint8_t* bytes, int n);
 
-    // Cuts the first complete frame into a new message of target (this queue when null) with the tag.
-    int ExtractFrame(ReceiveQueue* target, void* tag);
+    // Cuts the first complete frame into a new message of target (this queue when null) with the tag. A length
+    // word above maxLength breaks the stream as one above the protocol's bound does: a holder that expects only
+    // small messages from a peer lowers it.
+    int ExtractFrame(ReceiveQueue* target, void* tag, int32_t maxLength = kMaxFrameLength);
 
     // Append, then cut every complete frame. 0 when the stream is sound; otherwise the failing result
     // (Append's or ExtractFrame's) after the held bytes were dropped: the holder must close the connection,
     // since nothing that follows can be framed any more.
-    int AppendAndCut(const uint8_t* bytes, int n, ReceiveQueue* target, void* tag);
+    int AppendAndCut(const uint8_t* bytes, int n, ReceiveQueue* target, void* tag, int32_t maxLength = kMaxFrameLength);
 
     // Frees the reassembly buffer.
     void DropBuffer();
@@ -66,5 +68,8 @@ public:
     int32_t length = 0;
 
 private:
+    // After a large read has been cut, what is left of a frame is kept in a buffer of about its own size.
+    void Shrink();
+
     int32_t capacity_ = 0;
 };

@@ -14,9 +14,7 @@
 namespace {
 
 constexpr int kLogLineSize = 1024;
-// A hostile client may repeat a bad message at line rate: each connection leaves only a few lines, and the
-// room log file takes a bounded number of entries in one run however often clients reconnect.
-constexpr int kReportsPerConnection = 8;
+// However often clients reconnect, the room log file takes a bounded number of entries in one run.
 constexpr int kRoomLogEntriesPerRun = 10000;
 
 bool IsRoomSlot(int k) {

@@ -11,6 +11,9 @@
 class RoomListener;
 class ServerApp;
 
+// A hostile client may repeat a bad message at line rate: each connection leaves only this many log lines.
+constexpr int kReportsPerConnection = 8;
+
 // The views, the clock and the room log as the room sees them; the server gives its window, tests a fake.
 class RoomOutput {
 public:

@@ -35,6 +35,7 @@ void Room::OnFps(const uint8_t* bytes, int n, ClientEntry* entry) {
 }
 
 void Room::OnRoomInfoRequest(ClientEntry* entry) {
+    MarkIdentified(entry, false);
     const char* names[kRoomSlotCount];
     for (int i = 0; i < kRoomSlotCount; ++i)
         names[i] = slots[i].state != kSlotEmpty ? slots[i].name : "";
@@ -99,4 +100,5 @@ void Room::OnHello(const uint8_t* bytes, int n, ClientEntry* entry) {
     }
     entry->playerId = k;
     slots[k].gameConnection = entry->index;
+    MarkIdentified(entry, true);
 }

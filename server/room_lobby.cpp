@@ -59,6 +59,7 @@ void Room::OnLogin(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     PlayerSlot& s = slots[j];
     entry->playerId = j;
+    MarkIdentified(entry, true);
     s.Reset();
     s.lobbyConnection = entry->index;
     CopyName(s.name, msg.name);

@@ -1,6 +1,7 @@
 // Starting and stopping the listeners, and the two listeners' callbacks.
 #include "server/server_app.h"
 
+#include "protocol/client_messages.h"
 #include "server/room_handler.h"
 #include "protocol/room_names.h"
 #include "server/server_window.h"
@@ -31,6 +32,12 @@ template <class Dispatch> void DrainReceived(SocketServer& server, Dispatch disp
     }
 }
 
+// Before it holds a place in the room, a lobby connection sends only its login; a game connection only its
+// hello or a room probe, though a hello may have the room scene's first messages right behind it, so every
+// game message is let through.
+constexpr int32_t kLobbyFrameBeforeLogin = kFrameHeaderSize + sizeof(MsgLogin);
+constexpr int32_t kGameFrameBeforeHello = kFrameHeaderSize + sizeof(MsgChat);
+
 } // namespace
 
 ServerApp& GetServerApp() {
@@ -50,6 +57,8 @@ void ServerApp::StartServers() {
     ServerWindow& window = GetServerWindow();
     const int lobbyPort = kLobbyPortBase + roomNumber;
     const int gamePort = kGamePortBase + roomNumber;
+    lobby.maxFrameBeforeIdentified = kLobbyFrameBeforeLogin;
+    game.maxFrameBeforeIdentified = kGameFrameBeforeHello;
     const int lobbyResult = lobby.Init_Server(&window, 0, kLobbyName, lobbyPort, nullptr, LobbyEventCallback, 0);
     if (lobbyResult == kInitOk) {
         char line[512];

@@ -1,6 +1,7 @@
 // The worker's loop. Events are made from one wait and handled at once, in order; once any connection has
 // been closed the rest of that batch is dropped and the sockets are waited on again, because the closed
-// descriptor number may already belong to a connection accepted later in the same batch.
+// descriptor number may already belong to a connection accepted later in the same batch. After each round the
+// frames queued meanwhile are written out, every player's in one write.
 #include "server/socket_event_pump.h"
 
 #include "server/socket_server.h"
@@ -56,9 +57,18 @@ void SocketEventPump::QueueOperatorLine(const std::string& line) {
 void SocketEventPump::Run() {
     while (state_.load() != kWorkerStopRequested) {
         RunOperatorLines();
+        ServiceServers();
         WaitAndHandleSockets();
     }
     state_ = kWorkerEnded;
+}
+
+void SocketEventPump::ServiceServers() {
+    const int64_t now = MonotonicMs();
+    for (SocketServer* server : servers_) {
+        if (server)
+            server->Service(now);
+    }
 }
 
 void SocketEventPump::RunOperatorLines() {
@@ -77,7 +87,8 @@ void SocketEventPump::RunOperatorLines() {
 }
 
 void SocketEventPump::WaitAndHandleSockets() {
-    std::vector<plat::net::PollSlot> slots;
+    std::vector<plat::net::PollSlot>& slots = slots_;
+    slots.clear();
     slots.push_back({waker_.Handle(), plat::net::kPollRead, 0});
     int timeoutMs = kIdleWaitMs;
     size_t firstSlot[kServerCount];
@@ -92,7 +103,8 @@ void SocketEventPump::WaitAndHandleSockets() {
         return;
     if (slots[0].ready)
         waker_.Drain();
-    std::vector<PendingSocketEvent> events;
+    std::vector<PendingSocketEvent>& events = events_;
+    events.clear();
     for (int i = 0; i < kServerCount; ++i) {
         const size_t end = i + 1 < kServerCount ? firstSlot[i + 1] : slots.size();
         if (servers_[i])

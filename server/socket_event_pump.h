@@ -1,18 +1,20 @@
 // The worker thread: it waits on every socket of both listeners, makes their notifications and handles
-// them itself, and runs the operator's lines, so all socket handling and room state stay on this one thread.
+// them itself, writes out what the room queued, and runs the operator's lines, so all socket handling and room
+// state stay on this one thread.
 #pragma once
 
 #include "protocol/message_queue.h"
 #include "platform/net/poll.h"
+#include "server/socket_server.h"
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ServerWindow;
-class SocketServer;
 
 constexpr int kServerCount = 2;
 constexpr int kOperatorEventIndex = 2;
@@ -47,6 +49,7 @@ public:
 private:
     void Run();
     void RunOperatorLines();
+    void ServiceServers();
     void WaitAndHandleSockets();
 
     ServerWindow* window_ = nullptr;
@@ -55,6 +58,9 @@ private:
     std::mutex uiLock_;
     SocketEventQueue queue_;
     plat::net::PollWaker waker_;
+    // Kept from pass to pass, so a wait allocates nothing.
+    std::vector<plat::net::PollSlot> slots_;
+    std::vector<PendingSocketEvent> events_;
     std::atomic<int> state_{kWorkerEnded};
     std::atomic<uint64_t> passes_{0};
     std::thread worker_;

@@ -1,22 +1,15 @@
-// The listener's table, its notifications as the worker sees them, receiving and the sender thread.
+// The listener's table, its notifications as the worker sees them, receiving, and the writing out of each
+// connection's waiting frames.
 #include "server/socket_server.h"
 
 #include "platform/net/listener.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
 constexpr int kAcceptPauseMs = 100;
-constexpr auto kSendRetryWait = std::chrono::milliseconds(1);
-constexpr auto kSenderIdleWait = std::chrono::milliseconds(100);
-constexpr int kFrameDone = 0;
-constexpr int kFrameBlocked = 1;
-constexpr int kQueueEmpty = 2;
-
-bool SenderStopRequested(const void* context) {
-    return static_cast<const std::atomic<int32_t>*>(context)->load() == 2;
-}
 
 } // namespace
 
@@ -37,8 +30,8 @@ SocketServer::~SocketServer() {
 int SocketServer::Init_Server(ServerWindow* window, int index, const char* name, int port, const char* address,
                               ServerEventCallback callback, int userData) {
     // POSIX sockets need no library start-up, so result 1 cannot occur here.
-    if (sender_.joinable())
-        Shutdown(); // a second start must not leave the first sender thread running
+    if (listener_ >= 0)
+        Shutdown(); // a second start must not leave the first listener open
     listener_ = -1;
     for (int i = 0; i < kMaxClients; ++i) {
         ClientEntry& e = entries_[i];
@@ -53,7 +46,10 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     name_ = name ? name : "";
     flags_ = 0;
     received_.Reset();
-    sendQueue_.Reset();
+    flushList_.clear();
+    live_.clear();
+    bySocket_.clear();
+    nextDueMs_ = INT64_MAX;
     switch (plat::net::StartListening(address, port, &listener_)) {
     case plat::net::kListenOk:
         break;
@@ -68,8 +64,6 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     flags_ |= kServerSelecting;
     window_ = window;
     flags_ |= kServerStarted;
-    senderState_ = 1;
-    sender_ = std::thread(&SocketServer::SenderThread, this);
     return kInitOk;
 }
 
@@ -106,6 +100,30 @@ void SocketServer::Report(int code, const ServerEventDetails& details, ClientEnt
         callback_(userData_, code, &details, entry);
 }
 
+int SocketServer::ConnectionsFrom(const plat::net::SocketAddress& peer) const {
+    int n = 0;
+    for (int32_t i : live_) {
+        const ClientEntry& e = entries_[i];
+        n += e.address.family == peer.family && e.address.address == peer.address;
+    }
+    return n;
+}
+
+void SocketServer::Track(ClientEntry* e) {
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), e->index), e->index);
+    if (static_cast<size_t>(e->socket) >= bySocket_.size())
+        bySocket_.resize(static_cast<size_t>(e->socket) + 1, -1);
+    bySocket_[e->socket] = e->index;
+}
+
+void SocketServer::Untrack(ClientEntry* e) {
+    const auto it = std::lower_bound(live_.begin(), live_.end(), e->index);
+    if (it != live_.end() && *it == e->index)
+        live_.erase(it);
+    if (e->socket >= 0 && static_cast<size_t>(e->socket) < bySocket_.size())
+        bySocket_[e->socket] = -1;
+}
+
 void SocketServer::HandleAccept() {
     if (!(flags_ & kServerStarted))
         return;
@@ -118,8 +136,9 @@ void SocketServer::HandleAccept() {
     // Should the spare descriptor be gone too, the listener rests a moment instead of waking every wait.
     if (result == plat::net::kAcceptOutOfFiles)
         acceptPausedUntilMs_ = MonotonicMs() + kAcceptPauseMs;
-    if (result != plat::net::kAcceptOk || !e) {
-        // A full table still takes the newcomer off the listener, so accepting goes on.
+    // A full table, or one address holding its share of it, still takes the newcomer off the listener, so
+    // accepting goes on.
+    if (result != plat::net::kAcceptOk || !e || ConnectionsFrom(peer) >= maxPerAddress.load()) {
         plat::net::CloseSocket(s);
         Report(kServerConnected, {-1, nullptr, -1, 0}, nullptr);
         return;
@@ -129,10 +148,16 @@ void SocketServer::HandleAccept() {
     e->queue.Reset();
     e->closeError = 0;
     e->reportsLogged = 0;
+    e->outbox.Clear();
+    e->windowStartMs = 0;
+    e->windowTaken = 0;
+    e->acceptedMs = MonotonicMs();
+    Due(e->acceptedMs + identifyLimitMs.load());
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
     e->socket = s;
     ++e->serial;
+    Track(e);
     Report(kServerConnected, {s, &e->address, e->index, 0}, e);
 }
 
@@ -158,7 +183,11 @@ void SocketServer::HandleWrite(int socket) {
     ClientEntry* e = FindEntry(socket);
     if (!e)
         return;
-    e->flags |= kEntryWritable | kEntryWriteReported;
+    // The waiting frames go out at the next service, right after this round of events.
+    e->flags &= ~kEntrySendBlocked;
+    if (e->flags & kEntryWriteReported)
+        return;
+    e->flags |= kEntryWriteReported | (e->flags & kEntryCutOff ? 0 : kEntryWritable);
     Report(kServerWritable, {socket, nullptr, e->index, 0}, e);
 }
 
@@ -187,7 +216,9 @@ int SocketServer::Receive(ClientEntry* e) {
     std::lock_guard<std::mutex> queueHold(receivedLock_);
     ReceivedMessage* last = received_.tail;
     // A bad length or bytes that could not be kept break the stream for good.
-    const int cut = e->queue.AppendAndCut(scratch_.data(), n, &received_, e);
+    // Until the room knows who it is, a connection may send only the short messages that say so.
+    const int32_t maxFrame = e->flags & kEntryPlayer ? kMaxFrameLength : maxFrameBeforeIdentified.load();
+    const int cut = e->queue.AppendAndCut(scratch_.data(), n, &received_, e, maxFrame);
     for (ReceivedMessage* m = last ? static_cast<ReceivedMessage*>(last->next) : received_.head; m;
          m = static_cast<ReceivedMessage*>(m->next))
         m->tagSerial = e->serial;
@@ -195,23 +226,21 @@ int SocketServer::Receive(ClientEntry* e) {
 }
 
 ClientEntry* SocketServer::FindEntry(int socket) {
-    if (socket < 0)
+    if (socket < 0 || static_cast<size_t>(socket) >= bySocket_.size() || bySocket_[socket] < 0)
         return nullptr;
-    for (ClientEntry& e : entries_) {
-        if (e.socket == socket)
-            return &e;
-    }
-    return nullptr;
+    return &entries_[bySocket_[socket]];
 }
 
 ClientEntry* SocketServer::EntryOf(const ReceivedMessage* message) {
     if (!message)
         return nullptr;
-    for (ClientEntry& e : entries_) {
-        if (&e == message->tag)
-            return e.serial == message->tagSerial ? &e : nullptr;
-    }
-    return nullptr;
+    const auto tag = reinterpret_cast<uintptr_t>(message->tag);
+    const auto first = reinterpret_cast<uintptr_t>(entries_.data());
+    if (tag < first || (tag - first) % sizeof(ClientEntry) != 0 ||
+        (tag - first) / sizeof(ClientEntry) >= entries_.size())
+        return nullptr;
+    ClientEntry& e = entries_[(tag - first) / sizeof(ClientEntry)];
+    return e.serial == message->tagSerial ? &e : nullptr;
 }
 
 ReceivedMessage* SocketServer::PopReceived() {
@@ -226,45 +255,58 @@ int SocketServer::SendTo(ClientEntry* entry, const void* payload, int n) {
         return 1;
     if (!(entry->flags & kEntryWritable))
         return 2;
-    bool behind = false;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        const int64_t size = int64_t(kFrameHeaderSize) + (n > 0 ? n : 0);
-        auto it = queuedBytes_.find(entry->socket);
-        const int64_t queued = it == queuedBytes_.end() ? 0 : it->second;
-        behind = queued + size > maxQueuedBytes.load();
-        if (!behind && sendQueue_.PushFrame(entry->socket, payload, n) == kPushQueued)
-            queuedBytes_[entry->socket] = queued + size;
-    }
-    if (behind) {
-        // Its frames go nowhere from now on; the worker sees the connection end and closes it.
-        entry->flags &= ~kEntryWritable;
-        plat::net::ShutdownSocket(entry->socket, plat::net::kShutdownBoth);
+    const int64_t bound = entry->flags & kEntryPlayer ? maxQueuedBytes.load() : maxQueuedBytesNonPlayer.load();
+    const int64_t size = int64_t(kFrameHeaderSize) + (n > 0 ? n : 0);
+    if (entry->outbox.Pending() + size > bound) {
+        // Its client does not keep up; nothing more is queued for it, and it is closed after this round.
+        CutOff(entry, plat::net::kErrNoBuffers);
         return 2;
     }
-    sendWake_.notify_one();
+    if (entry->outbox.PushFrame(payload, n) != kPushQueued) {
+        // A frame missing from the middle of the stream would leave the client out of step with the room.
+        CutOff(entry, plat::net::kErrNoBuffers);
+        return 2;
+    }
+    if (!(entry->flags & kEntryFlushListed)) {
+        entry->flags |= kEntryFlushListed;
+        flushList_.push_back(entry);
+    }
     return 0;
 }
 
-void SocketServer::Unqueued(int socket, int size) {
-    auto it = queuedBytes_.find(socket);
-    if (it == queuedBytes_.end())
-        return;
-    it->second -= size;
-    if (it->second <= 0)
-        queuedBytes_.erase(it);
+void SocketServer::CutOff(ClientEntry* entry, int error) {
+    entry->flags &= ~kEntryWritable;
+    entry->flags |= kEntryCutOff;
+    entry->closeError = error;
+    entry->outbox.Clear();
+    Due(0);
+}
+
+void SocketServer::Due(int64_t atMs) {
+    nextDueMs_ = std::min(nextDueMs_, atMs);
 }
 
 void SocketServer::CloseEntry(ClientEntry* entry) {
     if (!entry)
         return;
+    if (entry->flags & kEntryFlushListed)
+        flushList_.erase(std::remove(flushList_.begin(), flushList_.end(), entry), flushList_.end());
+    const bool cutOff = entry->flags & kEntryCutOff;
     entry->flags = 0;
     if (entry->socket == -1)
         return;
     const int s = entry->socket;
-    // Frames still queued for this descriptor must never reach whoever gets the number next.
-    DropFramesFor(s);
-    plat::net::CloseSocketGracefully(s);
+    Untrack(entry);
+    // Frames still waiting are dropped with the connection; they live in the entry, so they can never reach
+    // a later connection that gets the same descriptor number.
+    entry->outbox.Clear();
+    entry->windowTaken = 0;
+    // A client cut off may not read at all: what the system still holds for it is dropped with a reset rather
+    // than kept waiting for it.
+    if (cutOff)
+        plat::net::CloseWithReset(s);
+    else
+        plat::net::CloseSocketGracefully(s);
     entry->socket = -1;
     std::lock_guard<std::mutex> hold(entry->lock);
     entry->queue.DropBuffer();
@@ -272,110 +314,92 @@ void SocketServer::CloseEntry(ClientEntry* entry) {
     ++closeCount_;
 }
 
-void SocketServer::DropFramesFor(int socket) {
-    bool inflight = false;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        inflight = inflightSocket_ == socket;
-        if (inflight)
-            inflightCancelled_ = true;
-        std::vector<OutgoingFrame*> frames;
-        while (OutgoingFrame* f = sendQueue_.PopFront())
-            frames.push_back(f);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            OutgoingFrame* f = frames[i];
-            // The frame on its way stays at the front; the sender drops it when it sees the cancel.
-            const bool keep = f->socket != socket || (i == 0 && inflightSocket_ >= 0);
-            OutgoingFrame* copy = keep ? sendQueue_.PushNew() : nullptr;
-            if (copy) {
-                copy->socket = f->socket;
-                copy->bytes = f->bytes;
-                copy->size = f->size;
-                delete f;
-            } else {
-                Unqueued(f->socket, f->size);
-                FreeOutgoingFrame(f);
+void SocketServer::Service(int64_t nowMs) {
+    if (!(flags_ & kServerStarted))
+        return;
+    FlushWaiting(nowMs);
+    // The close of a player sends the others its leave: those frames go out in this round too.
+    if (CloseOverdue(nowMs))
+        FlushWaiting(nowMs);
+}
+
+void SocketServer::FlushWaiting(int64_t nowMs) {
+    size_t kept = 0;
+    for (size_t i = 0; i < flushList_.size(); ++i) {
+        ClientEntry* e = flushList_[i];
+        if (!(e->flags & (kEntrySendBlocked | kEntryCutOff)) && !e->outbox.Empty()) {
+            int error = 0;
+            const int64_t before = e->outbox.Pending();
+            const int sent = e->outbox.Flush(e->socket, &error);
+            if (sent < 0) {
+                CutOff(e, error); // part of a frame may have gone: nothing after it could be framed
+            } else if (sent < before) {
+                e->flags |= kEntrySendBlocked; // a full socket is skipped until it can take more
+                if (e->flags & kEntryBacklogged) {
+                    e->windowTaken += sent;
+                } else {
+                    // From here only the client's own reading makes room, not the system's empty buffers.
+                    e->flags |= kEntryBacklogged;
+                    e->windowStartMs = nowMs;
+                    e->windowTaken = 0;
+                    Due(nowMs + drainLimitMs.load());
+                }
             }
         }
+        if (e->outbox.Empty()) {
+            e->flags &= ~(kEntryFlushListed | kEntrySendBlocked | kEntryBacklogged);
+            continue;
+        }
+        flushList_[kept++] = e;
     }
-    if (inflight) {
-        // Makes the send on its way fail at once, then waits for the sender to let go of the descriptor.
-        plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
-        std::lock_guard<std::mutex> wait(sendingLock_);
-    }
+    flushList_.resize(kept);
 }
 
-void SocketServer::SenderThread() {
-    int64_t stallSinceMs = 0;
-    while (senderState_.load() != 2) {
-        const int r = SendFront(&stallSinceMs);
-        if (r == kFrameBlocked) {
-            std::this_thread::sleep_for(kSendRetryWait);
-        } else if (r == kQueueEmpty) {
-            std::unique_lock<std::mutex> hold(sendLock_);
-            sendWake_.wait_for(hold, kSenderIdleWait, [this] { return sendQueue_.count > 0 || senderState_ == 2; });
+bool SocketServer::CloseOverdue(int64_t nowMs) {
+    if (nowMs < nextDueMs_)
+        return false;
+    nextDueMs_ = INT64_MAX;
+    const int identifyMs = identifyLimitMs.load();
+    const int drainMs = drainLimitMs.load();
+    const int64_t minTaken = minDrainBytesPerSecond.load() * drainMs / 1000;
+    bool closed = false;
+    // A close may close others too (a leaving player's game connection): walk a copy of the live list.
+    const std::vector<int32_t> live = live_;
+    for (int32_t i : live) {
+        ClientEntry& e = entries_[i];
+        if (e.socket == -1)
+            continue;
+        if (!(e.flags & kEntryIdentified)) {
+            if (nowMs - e.acceptedMs >= identifyMs)
+                CutOff(&e, plat::net::kErrTimedOut);
+            else
+                Due(e.acceptedMs + identifyMs);
         }
-    }
-    senderState_ = 0;
-}
-
-int SocketServer::SendFront(int64_t* stallSinceMs) {
-    std::lock_guard<std::mutex> sending(sendingLock_);
-    plat::net::Socket socket;
-    const uint8_t* bytes;
-    int size;
-    {
-        std::lock_guard<std::mutex> hold(sendLock_);
-        OutgoingFrame* f = sendQueue_.Front();
-        if (!f)
-            return kQueueEmpty;
-        socket = f->socket;
-        bytes = f->bytes;
-        size = f->size;
-        inflightSocket_ = socket;
-        inflightCancelled_ = false;
-    }
-    // The queue lock is free meanwhile: the worker queues and closes without waiting for a slow client.
-    plat::net::SendAllOptions options;
-    options.stallMs = sendStallMs.load();
-    options.stopRequested = SenderStopRequested;
-    options.stopContext = &senderState_;
-    const int r = plat::net::SendAll(socket, bytes, size, options);
-    std::lock_guard<std::mutex> hold(sendLock_);
-    inflightSocket_ = -1;
-    if (!inflightCancelled_) {
-        if (r == plat::net::kSendAllWouldBlock) {
-            const int64_t now = MonotonicMs();
-            if (*stallSinceMs == 0)
-                *stallSinceMs = now;
-            if (now - *stallSinceMs < options.stallMs)
-                return kFrameBlocked; // the frame waits at the front for the next pass
+        if ((e.flags & kEntryBacklogged) && nowMs - e.windowStartMs >= drainMs) {
+            if (e.windowTaken < minTaken) {
+                CutOff(&e, plat::net::kErrTimedOut);
+            } else {
+                e.windowStartMs = nowMs; // it keeps reading: the next window
+                e.windowTaken = 0;
+            }
         }
-        // A client that took nothing for the whole bound, or a failed send that may have left half a frame:
-        // the worker sees the connection end and closes it.
-        if (r < 0)
-            plat::net::ShutdownSocket(socket, plat::net::kShutdownBoth);
+        if ((e.flags & kEntryBacklogged) && !(e.flags & kEntryCutOff))
+            Due(e.windowStartMs + drainMs);
+        if (!(e.flags & kEntryCutOff))
+            continue;
+        const int socket = e.socket;
+        const int error = e.closeError;
+        CloseEntry(&e);
+        Report(kServerClosed, {socket, nullptr, e.index, error}, &e);
+        closed = true;
     }
-    *stallSinceMs = 0;
-    OutgoingFrame* done = sendQueue_.PopFront();
-    if (done)
-        Unqueued(done->socket, done->size);
-    FreeOutgoingFrame(done);
-    return kFrameDone;
+    return closed;
 }
 
 void SocketServer::Shutdown() {
     if (listener_ >= 0) {
         plat::net::CloseSocket(listener_);
         listener_ = plat::net::kInvalidSocket;
-    }
-    if (sender_.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(sendLock_);
-            senderState_ = 2;
-        }
-        sendWake_.notify_all();
-        sender_.join();
     }
     for (ClientEntry& e : entries_)
         CloseEntry(&e);
@@ -384,9 +408,10 @@ void SocketServer::Shutdown() {
         std::lock_guard<std::mutex> hold(receivedLock_);
         received_.Clear();
     }
-    std::lock_guard<std::mutex> hold(sendLock_);
-    sendQueue_.Clear();
-    queuedBytes_.clear();
+    flushList_.clear();
+    live_.clear();
+    bySocket_.clear();
+    nextDueMs_ = INT64_MAX;
     name_.clear();
 }
 
@@ -400,16 +425,20 @@ void SocketServer::AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t
         if (*timeoutMs < 0 || wait < *timeoutMs)
             *timeoutMs = wait;
     }
-    for (const ClientEntry& e : entries_) {
-        if (e.socket == -1)
-            continue;
+    if (nextDueMs_ != INT64_MAX) {
+        const int64_t wait = std::max<int64_t>(0, nextDueMs_ - nowMs);
+        if (*timeoutMs < 0 || wait < *timeoutMs)
+            *timeoutMs = static_cast<int>(wait);
+    }
+    for (int32_t i : live_) {
+        const ClientEntry& e = entries_[i];
         if (e.flags & kEntryPeerGone) {
             slots->push_back({e.socket, 0, 0});
             *timeoutMs = 0;
             continue;
         }
         unsigned want = plat::net::kPollRead;
-        if (!(e.flags & kEntryWriteReported))
+        if (!(e.flags & kEntryWriteReported) || (e.flags & kEntrySendBlocked))
             want |= plat::net::kPollWrite;
         slots->push_back({e.socket, want, 0});
     }
@@ -425,8 +454,9 @@ void SocketServer::MakeEvents(const plat::net::PollSlot* slots, int count,
             events->push_back({index_, listener_, MakeEventWord(kEventAccept, 0)});
         ++i;
     }
-    for (const ClientEntry& e : entries_) {
-        if (e.socket == -1 || i >= count || slots[i].socket != e.socket)
+    for (int32_t k : live_) {
+        const ClientEntry& e = entries_[k];
+        if (i >= count || slots[i].socket != e.socket)
             continue;
         const plat::net::PollSlot& slot = slots[i++];
         if (e.flags & kEntryPeerGone) {

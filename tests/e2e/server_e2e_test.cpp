@@ -109,13 +109,14 @@ TEST_F(ServerE2eTest, CancelOrEndOfInputInThePromptEndsWithExitZero) {
 TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfterALeave) {
     RUN_IN_OWN_NETWORK();
     StartRoom(0, "\n\n\n\n");
+    // From many loopback addresses, each well within its own share of the table.
     std::vector<Socket> table;
     for (int i = 0; i < 1000; ++i) {
-        table.push_back(clients_.Add(Connect(kLobbyBase)));
+        table.push_back(clients_.Add(ConnectFrom(kLobbyBase, 1 + i / 25)));
         ASSERT_NE(table.back(), plat::net::kInvalidSocket) << i;
     }
     // Connections are accepted in order, so once the 1001st is closed the first 1000 hold the table.
-    const Socket extra = clients_.Add(Connect(kLobbyBase));
+    const Socket extra = clients_.Add(ConnectFrom(kLobbyBase, 100));
     EXPECT_TRUE(WaitClosed(extra));
     for (Socket s : table)
         ASSERT_TRUE(OpenAndQuiet(s));
@@ -126,7 +127,7 @@ TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfte
     Socket taken = plat::net::kInvalidSocket;
     ASSERT_TRUE(bot::WaitUntil(
         [&] {
-            const Socket s = clients_.Add(Connect(kLobbyBase));
+            const Socket s = clients_.Add(ConnectFrom(kLobbyBase, 100));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!OpenAndQuiet(s))
                 return false;
@@ -135,7 +136,7 @@ TEST_F(ServerE2eTest, ThousandAndFirstConnectionIsClosedAndANewOneIsAcceptedAfte
         },
         bot::kServerExitTimeoutMs));
     // The table is full again: the next one is closed at once.
-    const Socket another = clients_.Add(Connect(kLobbyBase));
+    const Socket another = clients_.Add(ConnectFrom(kLobbyBase, 100));
     EXPECT_TRUE(WaitClosed(another));
     EXPECT_TRUE(OpenAndQuiet(taken));
     server_.Signal(SIGTERM);

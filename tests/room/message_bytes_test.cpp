@@ -256,4 +256,34 @@ TEST(ServerMessages, RoomInfoNamesSitAtFourAndSeventyNine) {
     EXPECT_EQ(b[254], 0);
 }
 
+TEST(ServerMessages, RoomInfoTextsKeepTheirTerminatingNulAtEveryLength) {
+    struct Case {
+        size_t name;
+        size_t message;
+        size_t nameKept;
+        size_t messageKept;
+    };
+    const Case cases[] = {
+        {23, 198, 23, 198},
+        {24, 199, 24, 199},
+        {25, 200, 24, 199},
+        {40, 300, 24, 199},
+    };
+    for (const Case& c : cases) {
+        roomtest::FakeListener listener;
+        const std::string name(c.name, 'n');
+        const std::string message(c.message, 'm');
+        const char* names[10] = {name.c_str(), "", "", "", "", "", "", "", "", name.c_str()};
+        SendRoomInfo(0, 0, 2, names, message.c_str(), listener, listener.Accept(0));
+        const Bytes& b = listener.sent.at(0).bytes;
+        ASSERT_EQ(b.size(), 454u);
+        for (size_t field : {size_t(4), size_t(4 + 9 * 25)}) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[field])), name.substr(0, c.nameKept)) << c.name;
+            EXPECT_EQ(b[field + 24], 0) << c.name;
+        }
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[254])), message.substr(0, c.messageKept)) << c.message;
+        EXPECT_EQ(b[453], 0) << c.message;
+    }
+}
+
 } // namespace

@@ -192,14 +192,12 @@ TEST(RoomSender, RepeatedBadMessagesLeaveABoundedNumberOfLogLines) {
         r.Game(6, kMsgHello, Uint16Body(0)); // slot 0 already has its game connection
         r.Lobby(0, kMsgLogin, LoginBody("again"));
     }
+    // Eight lines for each connection, whatever it repeats.
     const size_t perConnection = r.output.roomLog.size();
-    EXPECT_GE(perConnection, 1u);
-    EXPECT_LE(perConnection, 10u);
-    EXPECT_EQ(countLines(badIdLine), int(perConnection));
-    EXPECT_GE(countLines(Cp("Helloを無視しました")), 1);
-    EXPECT_LE(countLines(Cp("Helloを無視しました")), 10);
-    EXPECT_GE(countLines(Cp("二重ログインを無視しました")), 1);
-    EXPECT_LE(countLines(Cp("二重ログインを無視しました")), 10);
+    EXPECT_EQ(perConnection, 8u);
+    EXPECT_EQ(countLines(badIdLine), 8);
+    EXPECT_EQ(countLines(Cp("Helloを無視しました")), 8);
+    EXPECT_EQ(countLines(Cp("二重ログインを無視しました")), 8);
     // A new connection in the same entry is reported again, but however often clients reconnect the room log
     // file stops growing.
     r.lobby.CloseEntry(r.lobby.Entry(5));
@@ -328,6 +326,55 @@ TEST(RoomLeave, LeaveDuringBattleTellsEveryOtherPlayerTheLastFrameAndClosesTheGa
     r.Leave(2);
     EXPECT_EQ(r.app->battleRunning, 0);
     EXPECT_TRUE(r.output.Logged(Cp("===========戦闘終了========\r\n")));
+}
+
+TEST(RoomLeave, AConnectionWhoseSlotWentToAnotherLeavesWithoutRemovingTheNewHolder) {
+    FakeRoom r;
+    ASSERT_EQ(r.Join(0, "first"), 0);
+    r.Leave(0);
+    ASSERT_EQ(r.Join(1, "second"), 0);
+    // Entry 0 still names slot 0 when its connection's end is handled once more.
+    r.lobby.entries[0].playerId = 0;
+    r.Clear();
+    r.room.HandleDisconnect(r.lobby.Entry(0));
+    EXPECT_EQ(r.room.slots[0].state, kSlotHuman);
+    EXPECT_STREQ(r.room.slots[0].name, "second");
+    EXPECT_EQ(r.room.slots[0].lobbyConnection, 1);
+    EXPECT_EQ(r.room.slots[0].gameConnection, 1);
+    EXPECT_EQ(r.game.entries[1].socket, 101);
+    EXPECT_TRUE(r.lobby.To(1, kMsgPlayerLeft).empty());
+    EXPECT_TRUE(r.output.Logged(Cp("\\\\\\ クライアントが切断[非メンバー] ID=0 \\\\\\ \r\n")));
+}
+
+TEST(RoomIdentify, LoginsHellosAndProbesMarkTheirConnections) {
+    FakeRoom r;
+    ASSERT_EQ(r.Join(0, "a"), 0);
+    r.lobby.Accept(1);
+    r.Lobby(1, kMsgLogin, LoginBody("old", 3, kClientVersion - 1));
+    r.lobby.Accept(2);
+    r.Lobby(2, kMsgGameStart, Int32Body(1));
+    r.game.Accept(3);
+    r.Game(3, kMsgHello, Uint16Body(5)); // nobody in slot 5
+    r.game.Accept(4);
+    r.Game(4, kMsgRoomInfoRequest, {0});
+    r.game.Accept(5);
+    r.Game(5, kMsgPing, {0});
+    struct Case {
+        ClientEntry* entry;
+        int flags;
+        const char* what;
+    };
+    const Case cases[] = {
+        {r.lobby.Entry(0), kEntryIdentified | kEntryPlayer, "login"},
+        {r.game.Entry(0), kEntryIdentified | kEntryPlayer, "hello"},
+        {r.lobby.Entry(1), 0, "refused login"},
+        {r.lobby.Entry(2), 0, "message before a login"},
+        {r.game.Entry(3), 0, "ignored hello"},
+        {r.game.Entry(4), kEntryIdentified, "room probe"},
+        {r.game.Entry(5), 0, "ping"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.entry->flags & (kEntryIdentified | kEntryPlayer), c.flags) << c.what;
 }
 
 TEST(RoomLeave, UnboundConnectionLogsANonMember) {

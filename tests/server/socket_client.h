@@ -5,7 +5,10 @@
 #include "net/net_test_util.h"
 #include "platform/net/socket.h"
 
+#include <arpa/inet.h>
 #include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace servertest {
@@ -32,6 +35,24 @@ inline plat::net::Socket ConnectSocket(plat::net::Socket s, int port, int ms = k
 // A connected non-blocking socket, or kInvalidSocket.
 inline plat::net::Socket Connect(int port, int ms = kLongWaitMs) {
     return ConnectSocket(plat::net::CreateStreamSocket(), port, ms);
+}
+
+// A connection from the loopback address 127.0.0.host (the whole of 127/8 is the loopback), optionally with a
+// small receive buffer so that a client that does not read fills it soon; kInvalidSocket on failure.
+inline plat::net::Socket ConnectFrom(int port, int host, int receiveBuffer = 0, int ms = kLongWaitMs) {
+    const plat::net::Socket s = plat::net::CreateStreamSocket();
+    if (s == plat::net::kInvalidSocket)
+        return s;
+    if (receiveBuffer > 0)
+        setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000000u | uint32_t(host));
+    if (bind(s, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+        plat::net::CloseSocket(s);
+        return plat::net::kInvalidSocket;
+    }
+    return ConnectSocket(s, port, ms);
 }
 
 // True once the peer has closed the connection (end of stream or reset); data before it is discarded.

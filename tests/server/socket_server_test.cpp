@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sys/resource.h>
@@ -25,6 +26,7 @@ struct RecordedEvent {
     int code;
     int socket;
     int entryIndex;
+    int error;
 };
 
 struct RecordedFrame {
@@ -63,7 +65,7 @@ protected:
     void OnEvent(int server, int code, const ServerEventDetails* d, ClientEntry* e) {
         std::lock_guard<std::mutex> hold(lock_);
         events_.push_back({server, code, code == kServerConnected ? d->socket : (e ? e->socket : -1),
-                           code == kServerConnected ? d->entryIndex : (e ? e->index : -1)});
+                           code == kServerConnected ? d->entryIndex : (e ? e->index : -1), d->error});
         if (code == kServerConnected && e && replyOnAccept_)
             sendResults_.push_back(servers_[server]->SendTo(e, reply_.data(), int(reply_.size())));
         if (code == kServerData && drainOnData_) {
@@ -123,10 +125,19 @@ protected:
         }
         return -2;
     }
-    // Connects and waits until the server has accepted the connection into an entry.
-    Socket ConnectAccepted(int server) {
+    // The error the last close event of an entry reported, or -1.
+    int CloseError(int server, int entryIndex) {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+            if (it->server == server && it->code == kServerClosed && it->entryIndex == entryIndex)
+                return it->error;
+        }
+        return -1;
+    }
+    // Connects (from 127.0.0.host) and waits until the server has accepted the connection into an entry.
+    Socket ConnectAccepted(int server, int host = 1, int receiveBuffer = 0) {
         const int before = Count(server, kServerConnected);
-        const Socket s = Connect(ports_[server]);
+        const Socket s = ConnectFrom(ports_[server], host, receiveBuffer);
         EXPECT_NE(s, plat::net::kInvalidSocket);
         EXPECT_TRUE(WaitFor([&] { return Count(server, kServerConnected) > before; }));
         return s;
@@ -244,15 +255,17 @@ TEST_F(SocketServerTest, FramesOfAClosedConnectionAreNeverTakenForTheNextOneInIt
 }
 
 TEST_F(SocketServerTest, FullTableClosesTheNewcomerAndAcceptsAgainAfterALeave) {
+    // From many addresses, each well within its own share of the table.
+    constexpr int kPerHost = kMaxConnectionsPerAddress / 2;
     std::vector<Socket> table;
     for (int i = 0; i < kMaxClients; ++i) {
-        table.push_back(clients_.Add(Connect(ports_[0])));
+        table.push_back(clients_.Add(ConnectFrom(ports_[0], 1 + i / kPerHost)));
         ASSERT_NE(table.back(), plat::net::kInvalidSocket) << i;
     }
     ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == kMaxClients; }));
     EXPECT_EQ(LastConnectedIndex(0), kMaxClients - 1);
 
-    const Socket extra = clients_.Add(Connect(ports_[0]));
+    const Socket extra = clients_.Add(ConnectFrom(ports_[0], 200));
     EXPECT_TRUE(WaitClosed(extra));
     EXPECT_TRUE(WaitFor([&] { return Count(0, kServerConnected, -1) == 1; }));
 
@@ -260,7 +273,7 @@ TEST_F(SocketServerTest, FullTableClosesTheNewcomerAndAcceptsAgainAfterALeave) {
     plat::net::CloseSocket(table[0]);
     clients_.sockets.erase(clients_.sockets.begin());
     ASSERT_TRUE(WaitFor([&] { return Count(0, kServerClosed, 0) == 1; }));
-    const Socket next = clients_.Add(Connect(ports_[0]));
+    const Socket next = clients_.Add(ConnectFrom(ports_[0], 200));
     ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == kMaxClients + 2; }));
     EXPECT_EQ(LastConnectedIndex(0), 0);
     EXPECT_TRUE(OpenAndQuiet(next));
@@ -305,61 +318,129 @@ TEST_F(SocketServerTest, RunningOutOfDescriptorsClosesNewcomersWithoutSpinning) 
     EXPECT_TRUE(OpenAndQuiet(later));
 }
 
-TEST_F(SocketServerTest, StalledReaderIsCutOffAndOthersStillGetTheirFrames) {
-    servers_[0]->sendStallMs = 300;
-    const Socket stalled = clients_.Add(ConnectAccepted(0));
+TEST_F(SocketServerTest, ReadersThatStopOrTrickleAreCutOffWhileSteadyAndFastOnesAreServed) {
+    servers_[0]->drainLimitMs = 1000;
+    servers_[0]->minDrainBytesPerSecond = 16 << 10;
+    const Socket stalled = clients_.Add(ConnectAccepted(0, 1, 4096));
     const int stalledIndex = LastConnectedIndex(0);
+    const Socket trickler = clients_.Add(ConnectAccepted(0, 1, 4096));
+    const int tricklerIndex = LastConnectedIndex(0);
+    const Socket steady = clients_.Add(ConnectAccepted(0, 1, 4096));
+    const int steadyIndex = LastConnectedIndex(0);
     const Socket other = clients_.Add(ConnectAccepted(0));
     const int otherIndex = LastConnectedIndex(0);
-    const std::vector<uint8_t> big = nettest::Pattern(100000, 1);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back(nettest::Pattern(100000, uint32_t(i)));
     OnWorker([&] {
-        for (int i = 0; i < 200; ++i)
-            EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(stalledIndex), big.data(), int(big.size())), 0);
-        EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), reply_.data(), int(reply_.size())), 0);
+        for (int index : {stalledIndex, tricklerIndex, steadyIndex}) {
+            // Small buffers on the server's side too: what a slow client reads shows at once as room to send.
+            const int small = 4096;
+            setsockopt(servers_[0]->Entry(index).socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            MarkIdentified(&servers_[0]->Entry(index), true);
+            for (const std::vector<uint8_t>& f : frames)
+                EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(index), f.data(), int(f.size())), 0);
+        }
     });
-    EXPECT_EQ(ReadFrame(other), reply_);
-    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, stalledIndex) == 1; }));
+    // Megabytes wait for the three slow ones; the others never wait behind them.
+    for (int i = 0; i < 3; ++i) {
+        OnWorker([&] { servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), reply_.data(), int(reply_.size())); });
+        EXPECT_EQ(ReadFrame(other, 1000), reply_) << i;
+    }
+    // The trickler takes 512 bytes every 50 ms, 10 KB a second: enough to make room at the server now and then,
+    // too little to count. The steady reader takes all it can, which still takes more than one bound to drain.
+    std::vector<uint8_t> steadyBytes;
+    const size_t steadyExpected = frames.size() * (frames[0].size() + kFrameHeaderSize);
+    int trickled = 0;
+    int pass = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        uint8_t buffer[65536];
+        int error = 0;
+        if (++pass % 10 == 0) {
+            const int r = plat::net::Receive(trickler, buffer, 512, &error);
+            trickled += r > 0 ? r : 0;
+        }
+        for (int r; (r = plat::net::Receive(steady, buffer, sizeof buffer, &error)) > 0;)
+            steadyBytes.insert(steadyBytes.end(), buffer, buffer + r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return steadyBytes.size() >= steadyExpected && Count(0, kServerClosed, tricklerIndex) == 1 &&
+               Count(0, kServerClosed, stalledIndex) == 1;
+    }));
+    EXPECT_GT(trickled, 0);
+    EXPECT_EQ(CloseError(0, stalledIndex), plat::net::kErrTimedOut);
+    EXPECT_EQ(CloseError(0, tricklerIndex), plat::net::kErrTimedOut);
     EXPECT_TRUE(WaitClosed(stalled));
+    EXPECT_TRUE(WaitClosed(trickler));
+    EXPECT_EQ(Count(0, kServerClosed, steadyIndex), 0);
+    size_t at = 0;
+    for (const std::vector<uint8_t>& f : frames) {
+        const std::vector<uint8_t> framed = nettest::Frame(f);
+        ASSERT_TRUE(std::equal(framed.begin(), framed.end(), steadyBytes.begin() + long(at)));
+        at += framed.size();
+    }
+    EXPECT_EQ(at, steadyBytes.size());
+    EXPECT_TRUE(OpenAndQuiet(steady));
     EXPECT_TRUE(OpenAndQuiet(other));
 }
 
-TEST_F(SocketServerTest, ClientFarBehindIsCutOffInsteadOfQueueingWithoutBound) {
-    servers_[0]->sendStallMs = 600000; // only the queued bytes may cut it off here
-    servers_[0]->maxQueuedBytes = 1 << 20;
-    const Socket behind = clients_.Add(ConnectAccepted(0));
-    const int behindIndex = LastConnectedIndex(0);
-    const Socket other = clients_.Add(ConnectAccepted(0));
-    const int otherIndex = LastConnectedIndex(0);
-    const std::vector<uint8_t> big = nettest::Pattern(65536, 3);
-    int refused = 0;
-    OnWorker([&] {
-        // 26 MB: more than the socket buffers on both sides and the bound together.
-        for (int i = 0; i < 400; ++i)
-            refused += servers_[0]->SendTo(&servers_[0]->Entry(behindIndex), big.data(), int(big.size())) != 0;
-    });
-    EXPECT_GT(refused, 0);
-    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, behindIndex) == 1; }));
-    EXPECT_TRUE(WaitClosed(behind));
-    // The queue holds nothing more for that connection, and the others are served as before.
-    OnWorker([&] { EXPECT_EQ(servers_[0]->SendTo(&servers_[0]->Entry(otherIndex), big.data(), int(big.size())), 0); });
-    EXPECT_EQ(ReadFrame(other), big);
+TEST_F(SocketServerTest, QueuedBytesUpToTheBoundAreKeptAndOneMoreCutsTheClientOff) {
+    servers_[0]->drainLimitMs = 600000; // only the queued bytes may cut a client off here
+    servers_[0]->maxQueuedBytes = 20000;
+    struct Case {
+        bool player;
+        int64_t bound;
+        int64_t queued;
+    };
+    const Case cases[] = {
+        {true, 20000, 20000},
+        {true, 20000, 20001},
+        {false, kMaxQueuedBytesNonPlayer, kMaxQueuedBytesNonPlayer},
+        {false, kMaxQueuedBytesNonPlayer, kMaxQueuedBytesNonPlayer + 1},
+    };
+    for (const Case& c : cases) {
+        // A receive buffer that holds a frame or two: the rest waits in the server's queue.
+        const Socket client = clients_.Add(ConnectAccepted(0, 1, 4096));
+        const int index = LastConnectedIndex(0);
+        const int closedBefore = Count(0, kServerClosed, index);
+        // Frames of 1000 bytes (length word included), the last one taking the rest as well.
+        std::vector<std::vector<uint8_t>> frames;
+        const int64_t count = c.queued / 1000;
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t size = i + 1 < count ? 1000 : 1000 + c.queued % 1000;
+            frames.push_back(nettest::Pattern(int(size) - kFrameHeaderSize, uint32_t(i)));
+        }
+        std::vector<int> results;
+        OnWorker([&] {
+            ClientEntry* e = &servers_[0]->Entry(index);
+            if (c.player)
+                MarkIdentified(e, true);
+            for (const std::vector<uint8_t>& f : frames)
+                results.push_back(servers_[0]->SendTo(e, f.data(), int(f.size())));
+        });
+        const bool over = c.queued > c.bound;
+        EXPECT_EQ(results.back(), over ? 2 : 0) << c.player << " " << c.queued;
+        EXPECT_EQ(std::count(results.begin(), results.end(), 0), int(frames.size()) - (over ? 1 : 0));
+        if (over) {
+            EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, index) == closedBefore + 1; })) << c.queued;
+            EXPECT_EQ(CloseError(0, index), plat::net::kErrNoBuffers);
+            EXPECT_TRUE(WaitClosed(client));
+            continue;
+        }
+        // Kept whole and in order.
+        for (size_t i = 0; i < frames.size(); ++i)
+            ASSERT_EQ(ReadFrame(client), frames[i]) << c.queued << " " << i;
+        EXPECT_EQ(Count(0, kServerClosed, index), closedBefore);
+        EXPECT_TRUE(OpenAndQuiet(client));
+    }
 }
 
-TEST_F(SocketServerTest, ClosedEntryDropsItsQueuedFramesBeforeTheNumberIsReused) {
-    // A client that does not read holds the sender up, so frames for the closed connection are still queued
-    // when its descriptor number comes back with the next accept.
-    servers_[0]->sendStallMs = 1000;
-    const Socket stalled = clients_.Add(ConnectAccepted(0));
-    const int stalledIndex = LastConnectedIndex(0);
+TEST_F(SocketServerTest, FramesQueuedForAClosedConnectionNeverReachTheNextOneWithItsDescriptor) {
     const Socket first = clients_.Add(ConnectAccepted(0));
     const int index = LastConnectedIndex(0);
     // Made now, so that the server's next accept, not this socket, gets the number about to be freed.
     const Socket nextSocket = clients_.Add(plat::net::CreateStreamSocket());
-    const std::vector<uint8_t> big = nettest::Pattern(100000, 2);
     int oldSocket = -1;
     OnWorker([&] {
-        for (int i = 0; i < 200; ++i)
-            servers_[0]->SendTo(&servers_[0]->Entry(stalledIndex), big.data(), int(big.size()));
         ClientEntry* e = &servers_[0]->Entry(index);
         oldSocket = e->socket;
         for (int i = 0; i < 10; ++i)
@@ -375,9 +456,7 @@ TEST_F(SocketServerTest, ClosedEntryDropsItsQueuedFramesBeforeTheNumberIsReused)
 
     const Socket next = ConnectSocket(nextSocket, ports_[0]);
     ASSERT_NE(next, plat::net::kInvalidSocket);
-    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == 3; }));
-    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerClosed, stalledIndex) == 1; }));
-    EXPECT_TRUE(WaitClosed(stalled));
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(OpenAndQuiet(next)) << "frames meant for the closed connection reached the new one";
     OnWorker([&] {
@@ -386,6 +465,117 @@ TEST_F(SocketServerTest, ClosedEntryDropsItsQueuedFramesBeforeTheNumberIsReused)
         servers_[0]->SendTo(e, reply_.data(), int(reply_.size()));
     });
     EXPECT_EQ(ReadFrame(next), reply_);
+}
+
+TEST_F(SocketServerTest, CloseEventsReportTheErrorFromTheHighBitsOfTheEventWord) {
+    const Socket orderly = clients_.Add(ConnectAccepted(1));
+    const int orderlyIndex = LastConnectedIndex(1);
+    const Socket reset = clients_.Add(ConnectAccepted(1));
+    const int resetIndex = LastConnectedIndex(1);
+    const Socket told = clients_.Add(ConnectAccepted(1));
+    const int toldIndex = LastConnectedIndex(1);
+    plat::net::ShutdownSocket(orderly, plat::net::kShutdownSend);
+    plat::net::CloseWithReset(reset);
+    clients_.sockets.erase(std::find(clients_.sockets.begin(), clients_.sockets.end(), reset));
+    OnWorker([&] {
+        const int socket = servers_[1]->Entry(toldIndex).socket;
+        servers_[1]->OnSocketEvent(nullptr, kSocketMessageBase + 1, socket,
+                                   MakeEventWord(kEventClose, plat::net::kErrConnectionAborted));
+    });
+    ASSERT_TRUE(WaitFor([&] { return Count(1, kServerClosed) == 3; }));
+    EXPECT_EQ(CloseError(1, orderlyIndex), 0);
+    EXPECT_EQ(CloseError(1, resetIndex), plat::net::kErrConnectionReset);
+    EXPECT_EQ(CloseError(1, toldIndex), plat::net::kErrConnectionAborted);
+    EXPECT_TRUE(WaitClosed(told));
+}
+
+TEST_F(SocketServerTest, OneAddressHoldsAtMostItsShareOfTheTable) {
+    std::vector<Socket> held;
+    for (int i = 0; i < kMaxConnectionsPerAddress; ++i)
+        held.push_back(clients_.Add(ConnectFrom(ports_[0], 7)));
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerConnected) == kMaxConnectionsPerAddress; }));
+    EXPECT_EQ(Count(0, kServerConnected, -1), 0);
+    const Socket past = clients_.Add(ConnectFrom(ports_[0], 7));
+    EXPECT_TRUE(WaitClosed(past));
+    EXPECT_EQ(Count(0, kServerConnected, -1), 1);
+    // Another address, and the other listener, are not held back by it.
+    const Socket elsewhere = clients_.Add(ConnectAccepted(0, 8));
+    EXPECT_NE(LastConnectedIndex(0), -1);
+    const Socket otherPort = clients_.Add(ConnectAccepted(1, 7));
+    EXPECT_NE(LastConnectedIndex(1), -1);
+    // A place comes free when one leaves.
+    plat::net::CloseSocket(held[0]);
+    clients_.sockets.erase(std::find(clients_.sockets.begin(), clients_.sockets.end(), held[0]));
+    ASSERT_TRUE(WaitFor([&] { return Count(0, kServerClosed) == 1; }));
+    const Socket again = clients_.Add(ConnectAccepted(0, 7));
+    EXPECT_NE(LastConnectedIndex(0), -1);
+    for (Socket s : {held[1], elsewhere, otherPort, again})
+        EXPECT_TRUE(OpenAndQuiet(s));
+}
+
+TEST_F(SocketServerTest, ConnectionsThatDoNotSayWhoTheyAreInTimeAreClosed) {
+    for (auto& server : servers_)
+        server->identifyLimitMs = 400;
+    const Socket silent = clients_.Add(ConnectAccepted(0));
+    const int silentIndex = LastConnectedIndex(0);
+    const Socket probe = clients_.Add(ConnectAccepted(1));
+    const int probeIndex = LastConnectedIndex(1);
+    const Socket player = clients_.Add(ConnectAccepted(1));
+    const int playerIndex = LastConnectedIndex(1);
+    // A byte now and then is not saying who it is.
+    const Socket dribbler = clients_.Add(ConnectAccepted(0));
+    const int dribblerIndex = LastConnectedIndex(0);
+    OnWorker([&] {
+        MarkIdentified(&servers_[1]->Entry(probeIndex), false);
+        MarkIdentified(&servers_[1]->Entry(playerIndex), true);
+    });
+    const uint8_t byte = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        nettest::WriteAll(dribbler, &byte, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return Count(0, kServerClosed, silentIndex) == 1 && Count(0, kServerClosed, dribblerIndex) == 1;
+    }));
+    EXPECT_EQ(CloseError(0, silentIndex), plat::net::kErrTimedOut);
+    EXPECT_TRUE(WaitClosed(silent));
+    EXPECT_TRUE(WaitClosed(dribbler));
+    EXPECT_EQ(Count(1, kServerClosed), 0);
+    EXPECT_TRUE(OpenAndQuiet(probe));
+    EXPECT_TRUE(OpenAndQuiet(player));
+}
+
+TEST_F(SocketServerTest, BeforeItHoldsAPlaceAConnectionMaySendOnlyFramesUpToItsBound) {
+    constexpr int32_t kBound = 37;
+    servers_[0]->maxFrameBeforeIdentified = kBound;
+    struct Case {
+        int32_t length;
+        int identify; // 0 not at all, 1 a probe, 2 a player
+        bool kept;
+    };
+    const Case cases[] = {
+        {kBound, 0, true},          {kBound + 1, 0, false},          {kBound + 1, 1, false},
+        {kMaxFrameLength, 2, true}, {kMaxFrameLength + 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        const Socket client = clients_.Add(ConnectAccepted(0));
+        const int index = LastConnectedIndex(0);
+        const int closedBefore = Count(0, kServerClosed, index);
+        if (c.identify)
+            OnWorker([&] { MarkIdentified(&servers_[0]->Entry(index), c.identify == 2); });
+        const size_t before = FrameCount();
+        const std::vector<uint8_t> payload = nettest::Pattern(c.length - kFrameHeaderSize, uint32_t(c.length));
+        // The frame all but its last byte first: the length word alone decides.
+        const std::vector<uint8_t> frame = nettest::Frame(payload);
+        ASSERT_TRUE(nettest::WriteAll(client, frame.data(), int(frame.size()) - 1));
+        if (!c.kept) {
+            EXPECT_TRUE(WaitClosed(client)) << c.length;
+            EXPECT_TRUE(WaitFor([&] { return Count(0, kServerClosed, index) == closedBefore + 1; })) << c.length;
+            continue;
+        }
+        ASSERT_TRUE(nettest::WriteAll(client, frame.data() + frame.size() - 1, 1));
+        ASSERT_TRUE(WaitFor([&] { return FrameCount() == before + 1; })) << c.length;
+        EXPECT_EQ(FrameAt(before).payload, payload);
+        EXPECT_TRUE(OpenAndQuiet(client));
+    }
 }
 
 TEST_F(SocketServerTest, OperatorLinesRunOnTheWorkerInOrder) {

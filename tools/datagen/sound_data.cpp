@@ -82,7 +82,8 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 void PutId(std::vector<uint8_t>& b, const char* id) {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(id[i]));
 }
 
 int16_t ToPcm16(float v) {

@@ -27,6 +27,12 @@ void FrameSender::RequestStop(std::mutex& lock) {
     wake_.notify_all();
 }
 
+void FrameSender::WaitUntilDrained(const SendQueue& queue, std::mutex& lock, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(lock);
+    drained_.wait_for(guard, timeout,
+                      [&] { return (queue.count == 0 && !holding_) || state.load() != kThreadRunning; });
+}
+
 bool FrameSender::SendFrame(OutgoingFrame* frame, long long heldMs) {
     plat::net::SendAllOptions options;
     options.stallMs = stallMs.load();
@@ -54,8 +60,10 @@ void FrameSender::Run(SendQueue& queue, std::mutex& lock) {
         if (!frame) {
             frame = queue.PopFront();
             heldSince = Clock::now();
+            holding_ = frame != nullptr;
         }
         if (!frame) {
+            drained_.notify_all();
             wake_.wait_for(guard, kIdleWait, [&] { return queue.count > 0 || state == kThreadStopRequested; });
             continue;
         }
@@ -69,7 +77,9 @@ void FrameSender::Run(SendQueue& queue, std::mutex& lock) {
         }
         guard.lock();
     }
-    guard.unlock();
-    FreeOutgoingFrame(frame);
+    holding_ = false;
     state = kThreadStopped;
+    guard.unlock();
+    drained_.notify_all();
+    FreeOutgoingFrame(frame);
 }

@@ -6,6 +6,7 @@
 #include "platform/net/socket.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,6 +30,9 @@ public:
     void Wake() { wake_.notify_all(); }
     // Asks Run to return; the caller then joins the thread. lock is the queue's lock.
     void RequestStop(std::mutex& lock);
+    // Waits until every queued frame has left or was dropped, Run has stopped, or the timeout passed;
+    // returns at once when there is nothing to wait for. lock is the queue's lock.
+    void WaitUntilDrained(const SendQueue& queue, std::mutex& lock, std::chrono::milliseconds timeout);
 
     std::atomic<int32_t> state{kThreadStopped};
     // No progress for this long on one frame counts as a socket error; tests shorten it.
@@ -39,4 +43,6 @@ private:
     bool SendFrame(OutgoingFrame* frame, long long heldMs);
 
     std::condition_variable wake_;
+    std::condition_variable drained_;
+    bool holding_ = false; // a frame taken off the queue is being sent; guarded by the queue's lock
 };

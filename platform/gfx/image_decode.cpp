@@ -40,6 +40,35 @@ ImageFileFormat SniffFormat(const uint8_t* d, size_t size) {
     return ImageFileFormat::kTga;
 }
 
+constexpr int kJpegMaxHuffmanCodes = 256;
+
+// stb_image writes past its Huffman table when one JPEG table lists more than 256 codes, so such a file is
+// refused before stb sees it. stb takes a table wherever FF C4 stands (fill bytes before it included) and
+// reads zeros past the end; every such place is checked, whichever segment it may sit in.
+bool JpegHuffmanTablesFit(const uint8_t* d, size_t size) {
+    auto at = [&](size_t i) -> uint32_t { return i < size ? d[i] : 0u; };
+    for (size_t m = 0; m + 1 < size; ++m) {
+        if (d[m] != 0xFF || d[m + 1] != 0xC4)
+            continue;
+        size_t i = m + 2;
+        int32_t left = int32_t(at(i) << 8 | at(i + 1)) - 2;
+        i += 2;
+        while (left > 0) {
+            const uint32_t q = at(i++);
+            if ((q >> 4) > 1 || (q & 15) > 3)
+                break; // stb stops at this table
+            int codes = 0;
+            for (int k = 0; k < 16; ++k)
+                codes += int(at(i++));
+            if (codes > kJpegMaxHuffmanCodes)
+                return false;
+            i += size_t(codes);
+            left -= 17 + codes;
+        }
+    }
+    return true;
+}
+
 PixelFormat FormatOfChannels(int channels) {
     switch (channels) {
     case 1:
@@ -158,6 +187,8 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo* info, std::string* 
     } else {
         if (size > size_t(INT_MAX))
             return Fail(error, "picture file too large");
+        if (!JpegHuffmanTablesFit(d, size))
+            return Fail(error, "the picture's data is damaged (a JPEG Huffman table of more than 256 codes)");
         int w = 0, h = 0, channels = 0;
         if (!stbi_info_from_memory(d, static_cast<int>(size), &w, &h, &channels))
             return Fail(error, "not a picture this program can read");

@@ -57,6 +57,10 @@ TEST_F(IniFileTest, ReadsValuesLikeWindowsPrivateProfiles) {
               "q=' x y '\r\n"
               "lone=\"abc\r\n"
               "empty=\r\n"
+              "emptyQuoted=\"\"\r\n"
+              "emptySingle=''\r\n"
+              "oneQuote=\"\r\n"
+              "mixed=\"'\r\n"
               ";w=5\r\n"
               "novalue\r\n"
               "\r\n"
@@ -73,6 +77,11 @@ TEST_F(IniFileTest, ReadsValuesLikeWindowsPrivateProfiles) {
         {"Window", "q", " x y "},
         {"Window", "lone", "\"abc"},
         {"Window", "empty", ""},
+        // Two matching quotes are the shortest quoted value; one alone is a plain character.
+        {"Window", "emptyQuoted", ""},
+        {"Window", "emptySingle", ""},
+        {"Window", "oneQuote", "\""},
+        {"Window", "mixed", "\"'"},
         {"Window", "novalue", "<none>"},
         {"Window", "missing", "<none>"},
         {"Window", kJoyJump, "<none>"},

@@ -96,6 +96,9 @@ protected:
         });
     }
     void TearDown() override {
+        // A test that ran frames without App::Run leaves its scene to the fixture, as Run's tear-down would.
+        delete GetApp().scene;
+        GetApp().scene = nullptr;
         GetGraphicsManager().Release();
         window_.reset();
         ResetApp();

@@ -154,6 +154,39 @@ TEST(ImageDecode, JpegDecodesCloseToItsSource) {
     EXPECT_EQ(p >> 24, 0xFFu);
 }
 
+// An extra Huffman table (AC table 3, which no component uses) of 255 eight-bit codes and the rest nine-bit
+// codes, put in front of the JPEG's own segments.
+std::vector<uint8_t> WithExtraHuffmanTable(const std::vector<uint8_t>& jpeg, int codes) {
+    std::vector<uint8_t> dht = {0xFF, 0xC4, uint8_t((2 + 17 + codes) >> 8), uint8_t(2 + 17 + codes), 0x13};
+    for (int length = 1; length <= 16; ++length)
+        dht.push_back(length == 8 ? 255 : length == 9 ? uint8_t(codes - 255) : 0);
+    for (int k = 0; k < codes; ++k)
+        dht.push_back(uint8_t(k));
+    std::vector<uint8_t> out = jpeg;
+    out.insert(out.begin() + 2, dht.begin(), dht.end());
+    return out;
+}
+
+TEST(ImageDecode, JpegHuffmanTableOfMoreThan256CodesIsRefused) {
+    uint32_t grey[64];
+    for (uint32_t& p : grey)
+        p = 0xFF406080;
+    const std::vector<uint8_t> jpeg = Encode("jpg", 8, 8, grey, false);
+    const DecodedImage fits = Decode(WithExtraHuffmanTable(jpeg, 256));
+    ASSERT_FALSE(fits.levels.empty());
+    EXPECT_EQ(fits.levels[0].pixels, Decode(jpeg).levels[0].pixels);
+    // Found by fuzzing: fill bytes before the markers, then a table claiming 392 codes.
+    const std::vector<uint8_t> fuzzed = {0xFF, 0xFF, 0xD8, 0xFF, 0xFF, 0xC4, 0x10, 0xFF, 0x00, 0xFF, 0x89};
+    for (const std::vector<uint8_t>& bytes : {WithExtraHuffmanTable(jpeg, 257), fuzzed}) {
+        DecodedImage img;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(bytes.data(), bytes.size(), {}, &img, &error));
+        EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+        ImageInfo info;
+        EXPECT_FALSE(ReadImageInfo(bytes.data(), bytes.size(), &info, nullptr));
+    }
+}
+
 TEST(ImageDecode, UncompressedDdsFormatsExpandTheirMasks) {
     const DecodedImage argb = Decode(DdsArgb(4, 2, kArgb), Options(1));
     EXPECT_EQ(argb.info.format, PixelFormat::kA8R8G8B8);

@@ -167,6 +167,59 @@ TEST(Connection, BackPressureKeepsFramesWholeAndInOrder) {
     }
 }
 
+TEST(Connection, FrameMeetingAFullSocketBeforeItsFirstByteIsRetriedNotDropped) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    // Fill the socket behind the sender's back until it takes nothing more: the next frame cannot even start.
+    const std::vector<uint8_t> filler(65536, 0xAB);
+    size_t filled = 0;
+    for (;;) {
+        int error = 0;
+        const int r = plat::net::SendSome(c.socket.load(), filler.data(), int(filler.size()), &error);
+        if (r <= 0) {
+            ASSERT_EQ(error, plat::net::kErrWouldBlock);
+            break;
+        }
+        filled += size_t(r);
+    }
+    ASSERT_EQ(c.Send(Pattern(100, 1).data(), 100), 0);
+    ASSERT_EQ(c.Send(Pattern(200, 2).data(), 200), 0);
+    // The sender meets the full socket again and again, far less long than its stall bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(c.stateBits.load() & kConnectionWritable, kConnectionWritable);
+    std::vector<uint8_t> drained(filled);
+    ASSERT_TRUE(nettest::ReadExactly(link.peer, drained.data(), int(drained.size())));
+    EXPECT_EQ(ReadFrame(link.peer), Pattern(100, 1));
+    EXPECT_EQ(ReadFrame(link.peer), Pattern(200, 2));
+    EXPECT_EQ(c.stateBits.load() & kConnectionWritable, kConnectionWritable);
+}
+
+TEST(Connection, FramesQueuedJustBeforeADisconnectStillLeave) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    constexpr int kFrames = 40;
+    std::vector<std::vector<uint8_t>> received;
+    std::thread reader([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            std::vector<uint8_t> frame = ReadFrame(link.peer);
+            if (frame.empty())
+                return;
+            received.push_back(std::move(frame));
+        }
+    });
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(c.Send(Pattern(100000, i).data(), 100000), 0);
+    c.Disconnect();
+    reader.join();
+    ASSERT_EQ(received.size(), size_t(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(received[i], Pattern(100000, i)) << "frame " << i;
+}
+
 TEST(Connection, DisconnectDropsMessagesNotYetPopped) {
     Linked link;
     ASSERT_NE(link.peer, plat::net::kInvalidSocket);

@@ -75,25 +75,27 @@ TEST_F(PilotDataTest, TextLinesAreReadAsWindowsTextMode) {
     EXPECT_STREQ(out, "");
 }
 
-TEST_F(PilotDataTest, AnimationTwelveShowsItsMessageAndReadingGoesOn) {
+TEST_F(PilotDataTest, AnimationPastNineShowsItsMessageAndReadingGoesOn) {
     Write("a.bmp", Bmp(4, 4));
     Write("b.bmp", Bmp(8, 8));
-    Write("pilot.spt", Script({"LoadPic(0, a.bmp)", "Animation(12)", "#(5)", "ChangePic(1)", "Animation(-1)", "#(6)",
-                               "Animation(1)", "#(7)", "LoadPic(1, b.bmp)"}));
+    Write("pilot.spt",
+          Script({"LoadPic(0, a.bmp)", "Animation(12)", "#(5)", "ChangePic(1)", "Animation(-1)", "#(6)", "Animation(1)",
+                  "#(7)", "Animation(10)", "#(8)", "Animation(9)", "#(3)", "LoadPic(1, b.bmp)"}));
     MessageBoxRecorder boxes;
     auto set = Load();
-    ASSERT_EQ(boxes.boxes().size(), 2u);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
     for (const auto& box : boxes.boxes()) {
         EXPECT_EQ(box.first, Cp932("不正なAnimeNo"));
         EXPECT_EQ(box.second, "");
     }
     // Entries under a bad number went nowhere; the statements after it still ran.
     for (int t = 0; t < kPilotAnimationTables; ++t) {
-        if (t != 1) {
+        if (t != 1 && t != 9) {
             EXPECT_TRUE(set->animations[t].empty()) << t;
         }
     }
     EXPECT_EQ(Table(*set, 1), (std::vector<uint8_t>{7, 0, 0, 255}));
+    EXPECT_EQ(Table(*set, 9), (std::vector<uint8_t>{3, 0, 0, 255}));
     EXPECT_TRUE(set->pictures[1].HasImage());
     EXPECT_EQ(set->pictures[1].info.width, 8u);
     set->Reset();
@@ -180,6 +182,22 @@ TEST_F(PilotDataTest, ScriptStatementsFillTablesPicturesAndVoices) {
     EXPECT_EQ(set->GetEntryPicture(set->animations[0][0]), &set->pictures[2]);
     EXPECT_EQ(set->GetEntryVoice(set->animations[0][0]), &set->voices[12]);
     set->Reset();
+}
+
+TEST_F(PilotDataTest, VoiceLoadedTwiceIntoASlotReleasesTheFirstCopy) {
+    Write("a.ogg", pilot_test::Ogg(300, 1));
+    Write("b.ogg", pilot_test::Ogg(500, 2));
+    Write("pilot.spt", Script({"LoadOgg(0, a.ogg)", "LoadOgg(0, b.ogg)", "LoadOgg(12, a.ogg)", "LoadOgg(12, b.ogg)"}));
+    const int before = GetSoundManager().device->LiveVoices();
+    auto set = Load();
+    EXPECT_EQ(set->voiceNames[0], "b.ogg");
+    EXPECT_EQ(set->voices[0].buffers.Count(), 1);
+    EXPECT_EQ(set->voiceNames[12], "b.ogg");
+    EXPECT_EQ(set->voices[12].buffers.Count(), 1 + kPilotEventVoiceDuplicates);
+    // Only the second copies still hold voices.
+    EXPECT_EQ(GetSoundManager().device->LiveVoices() - before, 2 + kPilotEventVoiceDuplicates);
+    set->Reset();
+    EXPECT_EQ(GetSoundManager().device->LiveVoices(), before);
 }
 
 TEST_F(PilotDataTest, LoadIndexesOutsideTheSlotsAreIgnored) {

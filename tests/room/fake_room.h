@@ -158,6 +158,12 @@ inline std::vector<uint8_t> Uint16Body(uint16_t v) {
     return {uint8_t(v), uint8_t(v >> 8)};
 }
 
+// A field of a packed message may sit at any address, and gtest's macros bind their operands to references:
+// the tests compare a copy.
+template <class T> T ByValue(T value) {
+    return value;
+}
+
 template <class Msg> Msg As(const std::vector<uint8_t>& bytes) {
     Msg m = {};
     std::memcpy(&m, bytes.data(), bytes.size() < sizeof m ? bytes.size() : sizeof m);

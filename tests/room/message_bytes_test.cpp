@@ -83,6 +83,9 @@ TEST_F(ClientLink, EveryClientMessageHasItsGoldenBytes) {
     const Bytes hostSync = nettest::Pattern(kHostSyncBlockSize, 4);
     const std::string longChat(150, 'c');
     const std::string longCommand(150, 'k');
+    // A name that fills the field goes out whole, with no NUL of its own; one byte more is cut off.
+    const std::string name24(24, 'n');
+    const std::string name25 = name24 + 'x';
     const uint8_t voice[] = {'a', 'b', 'c'};
     struct Row {
         const char* name;
@@ -92,8 +95,16 @@ TEST_F(ClientLink, EveryClientMessageHasItsGoldenBytes) {
     const Row rows[] = {
         {"Login", [](Connection& c) { SendLogin("pilot", 999, 1028, c); },
          Cat({Hex("00"), Field("pilot", 24), Hex("e7 03 00 00 04 04 00 00")})},
+        {"Login name of 24 bytes", [&](Connection& c) { SendLogin(name24.c_str(), 1, 1028, c); },
+         Cat({Hex("00"), Field(name24, 24), Hex("01 00 00 00 04 04 00 00")})},
+        {"Login name of 25 bytes", [&](Connection& c) { SendLogin(name25.c_str(), 1, 1028, c); },
+         Cat({Hex("00"), Field(name24, 24), Hex("01 00 00 00 04 04 00 00")})},
         {"LoginInfo", [](Connection& c) { SendLoginInfo(3, "cpu", 5, 100, 2, c); },
          Cat({Hex("01 03 00"), Field("cpu", 24), Hex("05 00 00 00 64 00 00 00 02 00 00 00")})},
+        {"LoginInfo name of 24 bytes", [&](Connection& c) { SendLoginInfo(0, name24.c_str(), 1, 0, 1, c); },
+         Cat({Hex("01 00 00"), Field(name24, 24), Hex("01 00 00 00 00 00 00 00 01 00 00 00")})},
+        {"LoginInfo name of 25 bytes", [&](Connection& c) { SendLoginInfo(0, name25.c_str(), 1, 0, 1, c); },
+         Cat({Hex("01 00 00"), Field(name24, 24), Hex("01 00 00 00 00 00 00 00 01 00 00 00")})},
         {"RoomSettings", [](Connection& c) { SendRoomSettings(2, 8, 1, 3, 1.5f, 10.0f, 15, 2, c); },
          Hex("02 02 00 00 00 08 00 00 00 01 03 00 00 00 00 00 c0 3f 00 00 20 41 0f 00 00 00 02")},
         {"RobotSnapshot", [&](Connection& c) { SendRobotSnapshot(snapshot.data(), c); }, Cat({Hex("03"), snapshot})},

@@ -28,7 +28,7 @@ TEST(RoomBattle, OnlyHumanWithTwoComputersStartsAtOnce) {
     EXPECT_EQ(r.app->battleRunning, 1);
     const auto begin = r.lobby.To(0, kMsgBattleBegin);
     ASSERT_EQ(begin.size(), 1u);
-    EXPECT_EQ(As<MsgBattleBegin>(begin[0]).seed, 0xCAFEBABEu);
+    EXPECT_EQ(ByValue(As<MsgBattleBegin>(begin[0]).seed), 0xCAFEBABEu);
     EXPECT_EQ(r.room.slots[0].inBattle, 1);
     EXPECT_EQ(r.room.slots[0].ready, 0);
     EXPECT_EQ(r.room.slots[1].inBattle, 0);
@@ -46,7 +46,7 @@ TEST(RoomBattle, WaitsForEveryOccupiedSlotAndGivesEveryHumanTheSameSeed) {
     for (int e = 0; e < 3; ++e) {
         const auto info = r.lobby.To(e, kMsgPlayerInfo);
         ASSERT_EQ(info.size(), 1u);
-        EXPECT_EQ(As<MsgPlayerInfo>(info[0]).slot, 0);
+        EXPECT_EQ(ByValue(As<MsgPlayerInfo>(info[0]).slot), 0);
         EXPECT_EQ(As<MsgPlayerInfo>(info[0]).ready, 1);
     }
     r.Ready(1);
@@ -60,7 +60,7 @@ TEST(RoomBattle, WaitsForEveryOccupiedSlotAndGivesEveryHumanTheSameSeed) {
     ASSERT_EQ(r.app->battleRunning, 1);
     for (int e = 0; e < 3; ++e) {
         ASSERT_EQ(r.lobby.To(e, kMsgBattleBegin).size(), 1u);
-        EXPECT_EQ(As<MsgBattleBegin>(r.lobby.To(e, kMsgBattleBegin)[0]).seed, 4242u);
+        EXPECT_EQ(ByValue(As<MsgBattleBegin>(r.lobby.To(e, kMsgBattleBegin)[0]).seed), 4242u);
     }
     // Readiness is not taken while the battle runs.
     r.Clear();
@@ -113,7 +113,7 @@ TEST(RoomBattle, SettingsDuringABattleChangeNothingAndAreNotEchoed) {
     RoomSettings s;
     s.syncLevel = 3;
     r.Lobby(0, kMsgRoomSettings, Body(MsgRoomSettings{kMsgRoomSettings, s}));
-    EXPECT_EQ(r.app->roomSettings.syncLevel, 1);
+    EXPECT_EQ(ByValue(r.app->roomSettings.syncLevel), 1);
     EXPECT_TRUE(r.lobby.sent.empty());
 }
 
@@ -129,8 +129,8 @@ TEST(RoomBattle, SettingsWhileWaitingReachEveryOnlineSlot) {
     for (int e = 0; e < 2; ++e) {
         const auto notice = r.lobby.To(e, kMsgRoomSettingsNotice);
         ASSERT_EQ(notice.size(), 1u);
-        EXPECT_EQ(As<MsgRoomSettingsNotice>(notice[0]).settings.syncLevel, 3);
-        EXPECT_EQ(As<MsgRoomSettingsNotice>(notice[0]).settings.hpRate, 2.5f);
+        EXPECT_EQ(ByValue(As<MsgRoomSettingsNotice>(notice[0]).settings.syncLevel), 3);
+        EXPECT_EQ(ByValue(As<MsgRoomSettingsNotice>(notice[0]).settings.hpRate), 2.5f);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(RoomBattle, GameEndOfTheLastHumanEndsTheBattleAndTellsEveryone) {
     r.Lobby(0, kMsgGameEnd, {0});
     EXPECT_EQ(r.app->battleRunning, 1);
     ASSERT_EQ(r.lobby.To(1, kMsgGameEndRelay).size(), 1u);
-    EXPECT_EQ(As<MsgGameEndRelay>(r.lobby.To(1, kMsgGameEndRelay)[0]).lastFrame, 600);
+    EXPECT_EQ(ByValue(As<MsgGameEndRelay>(r.lobby.To(1, kMsgGameEndRelay)[0]).lastFrame), 600);
     r.Lobby(1, kMsgGameEnd, {0});
     EXPECT_EQ(r.app->battleRunning, 0);
     EXPECT_TRUE(r.output.Logged(Cp("===========戦闘終了 ========\r\n")));
@@ -209,7 +209,7 @@ TEST(RoomBattle, BattleStartSyncEndAndVoiceLinesReachPlayersInBattle) {
     EXPECT_EQ(r.lobby.To(0, kMsgVoicePlayRelay).size(), 1u);
     EXPECT_EQ(r.lobby.To(1, kMsgVoicePlayRelay).size(), 0u);
     EXPECT_EQ(r.lobby.To(2, kMsgVoicePlayRelay).size(), 1u);
-    EXPECT_EQ(As<MsgVoicePlayRelay>(r.lobby.To(2, kMsgVoicePlayRelay)[0]).line, 4);
+    EXPECT_EQ(ByValue(As<MsgVoicePlayRelay>(r.lobby.To(2, kMsgVoicePlayRelay)[0]).line), 4);
 }
 
 TEST(RoomUpload, StoresRelaysAndChecksTheAnnouncedLength) {
@@ -221,7 +221,7 @@ TEST(RoomUpload, StoresRelaysAndChecksTheAnnouncedLength) {
     r.Lobby(1, kMsgVoiceData, UploadBody(203, 150, Bytes(150, 'x')));
     EXPECT_EQ(std::string(r.room.slots[1].texts[3]), std::string(99, 'x'));
     ASSERT_EQ(r.lobby.To(0, kMsgVoiceDataRelay).size(), 1u);
-    EXPECT_EQ(As<MsgVoiceDataRelayHeader>(r.lobby.To(0, kMsgVoiceDataRelay)[0]).length, 150);
+    EXPECT_EQ(ByValue(As<MsgVoiceDataRelayHeader>(r.lobby.To(0, kMsgVoiceDataRelay)[0]).length), 150);
     // Two uploads of table 305 keep the second.
     r.Lobby(1, kMsgVoiceData, UploadBody(305, 4, Bytes(4, 1)));
     r.Lobby(1, kMsgVoiceData, UploadBody(305, 2, Bytes(2, 2)));
@@ -267,7 +267,7 @@ TEST(RoomChat, RelaysBoundedTextFromTheSpeakersOwnSlotOnly) {
         const auto chat = r.game.To(e, kMsgChatRelay);
         ASSERT_EQ(chat.size(), 1u);
         const auto relay = As<MsgChatRelay>(chat[0]);
-        EXPECT_EQ(relay.slot, 1);
+        EXPECT_EQ(ByValue(relay.slot), 1);
         EXPECT_EQ(relay.kind, kChatAll);
         EXPECT_EQ(relay.length, 99);
         EXPECT_EQ(std::string(relay.text), std::string(99, 'y'));

@@ -35,8 +35,8 @@ TEST(RoomLogin, RefusedByVersionOrFullRoom) {
         ASSERT_EQ(frames.size(), 1u);
         const auto refused = As<MsgLoginRefused>(frames[0]);
         EXPECT_EQ(refused.type, kMsgLoginRefused);
-        EXPECT_EQ(refused.connection, 20);
-        EXPECT_EQ(refused.reason, c.reason);
+        EXPECT_EQ(ByValue(refused.connection), 20);
+        EXPECT_EQ(ByValue(refused.reason), c.reason);
         EXPECT_TRUE(r.output.Logged(Cp(c.log)));
         EXPECT_EQ(r.room.OccupiedCount(), c.occupied);
         EXPECT_EQ(r.lobby.entries[20].playerId, -1);
@@ -54,26 +54,26 @@ TEST(RoomLogin, NewPlayerGetsWelcomeSettingsAndEveryOccupiedSlotInOrder) {
     const auto welcome = As<MsgWelcome>(frames[0]);
     EXPECT_EQ(welcome.type, kMsgWelcome);
     EXPECT_STREQ(welcome.name, "bob");
-    EXPECT_EQ(welcome.slot, 1);
+    EXPECT_EQ(ByValue(welcome.slot), 1);
     EXPECT_EQ(frames[1][0], kMsgRoomSettingsNotice);
-    EXPECT_EQ(As<MsgPlayerInfo>(frames[2]).slot, 0);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(frames[2]).slot), 0);
     const auto picture = As<MsgVoiceDataRelayHeader>(frames[3]);
     EXPECT_EQ(picture.type, kMsgVoiceDataRelay);
-    EXPECT_EQ(picture.fileId, 100);
-    EXPECT_EQ(picture.length, 0);
+    EXPECT_EQ(ByValue(picture.fileId), 100);
+    EXPECT_EQ(ByValue(picture.length), 0);
     for (int t = 0; t < 10; ++t) {
         const auto text = As<MsgVoiceDataRelayHeader>(frames[4 + t]);
-        EXPECT_EQ(text.fileId, 200 + t);
-        EXPECT_EQ(text.length, 100);
+        EXPECT_EQ(ByValue(text.fileId), 200 + t);
+        EXPECT_EQ(ByValue(text.length), 100);
         EXPECT_EQ(frames[4 + t].size(), 109u);
     }
-    EXPECT_EQ(As<MsgPlayerInfo>(frames[14]).slot, 1);
-    EXPECT_EQ(As<MsgPlayerInfo>(frames[14]).team, 1);
-    EXPECT_EQ(As<MsgPlayerInfo>(frames[14]).state, kSlotHuman);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(frames[14]).slot), 1);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(frames[14]).team), 1);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(frames[14]).state), kSlotHuman);
     // Alice hears of bob once.
     const auto toAlice = r.lobby.To(0);
     ASSERT_EQ(toAlice.size(), 1u);
-    EXPECT_EQ(As<MsgPlayerInfo>(toAlice[0]).slot, 1);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(toAlice[0]).slot), 1);
     EXPECT_TRUE(r.output.Logged(Cp("******bobがログイン*******\r\n")));
     EXPECT_NE(r.output.members.find(Cp("1:bob")), std::string::npos);
 }
@@ -109,8 +109,8 @@ TEST(RoomLogin, InterceptionForcesTeamZeroAndStageZero) {
     s.stage = 3;
     s.time = 30;
     r.Lobby(0, kMsgRoomSettings, Body(MsgRoomSettings{kMsgRoomSettings, s}));
-    EXPECT_EQ(r.app->roomSettings.stage, 0);
-    EXPECT_EQ(r.app->roomSettings.time, 30);
+    EXPECT_EQ(ByValue(r.app->roomSettings.stage), 0);
+    EXPECT_EQ(ByValue(r.app->roomSettings.time), 30);
 }
 
 TEST(RoomLoginInfo, ComputersJoinAndLeaveAndHumansAreRemoved) {
@@ -125,7 +125,7 @@ TEST(RoomLoginInfo, ComputersJoinAndLeaveAndHumansAreRemoved) {
     EXPECT_EQ(r.room.ComputerCount(), 1);
     // Every online slot hears of the change.
     EXPECT_EQ(r.lobby.To(1, kMsgPlayerInfo).back()[0], kMsgPlayerInfo);
-    EXPECT_EQ(As<MsgPlayerInfo>(r.lobby.To(1, kMsgPlayerInfo).back()).state, kSlotComputer);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(r.lobby.To(1, kMsgPlayerInfo).back()).state), kSlotComputer);
 
     r.Lobby(0, kMsgLoginInfo, LoginInfoBody(2, "cpu", 999, 4, kSlotEmpty));
     EXPECT_EQ(r.room.slots[2].state, kSlotEmpty);
@@ -136,7 +136,7 @@ TEST(RoomLoginInfo, ComputersJoinAndLeaveAndHumansAreRemoved) {
     EXPECT_EQ(r.lobby.entries[1].socket, -1);
     EXPECT_EQ(r.game.entries[1].socket, -1);
     ASSERT_EQ(r.lobby.To(0, kMsgPlayerLeft).size(), 1u);
-    EXPECT_EQ(As<MsgPlayerLeft>(r.lobby.To(0, kMsgPlayerLeft)[0]).slot, 1);
+    EXPECT_EQ(ByValue(As<MsgPlayerLeft>(r.lobby.To(0, kMsgPlayerLeft)[0]).slot), 1);
 }
 
 TEST(RoomLoginInfo, OnlySlotZeroMayChangeOtherSlots) {
@@ -228,7 +228,7 @@ TEST(RoomSender, SettingsSnapshotsAndHostSyncOnlyFromLoggedInPlayers) {
     r.Lobby(9, kMsgRoomSettings, Body(MsgRoomSettings{kMsgRoomSettings, s}));
     r.Lobby(9, kMsgRobotSnapshot, std::vector<uint8_t>(kRobotSnapshotBlockSize, 7));
     r.Lobby(9, kMsgHostSync, std::vector<uint8_t>(kHostSyncBlockSize, 7));
-    EXPECT_EQ(r.app->roomSettings.time, 15);
+    EXPECT_EQ(ByValue(r.app->roomSettings.time), 15);
     EXPECT_TRUE(r.lobby.sent.empty());
     r.Lobby(0, kMsgRobotSnapshot, std::vector<uint8_t>(kRobotSnapshotBlockSize, 7));
     r.Lobby(0, kMsgHostSync, std::vector<uint8_t>(kHostSyncBlockSize, 8));
@@ -311,8 +311,8 @@ TEST(RoomLeave, LeaveDuringBattleTellsEveryOtherPlayerTheLastFrameAndClosesTheGa
     for (int e : {0, 2}) {
         const auto left = r.lobby.To(e, kMsgPlayerLeft);
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_EQ(As<MsgPlayerLeft>(left[0]).slot, 1);
-        EXPECT_EQ(As<MsgPlayerLeft>(left[0]).lastFrame, 77);
+        EXPECT_EQ(ByValue(As<MsgPlayerLeft>(left[0]).slot), 1);
+        EXPECT_EQ(ByValue(As<MsgPlayerLeft>(left[0]).lastFrame), 77);
     }
     EXPECT_EQ(r.game.entries[1].socket, -1);
     EXPECT_EQ(r.room.slots[1].state, kSlotEmpty);

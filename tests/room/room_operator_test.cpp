@@ -53,8 +53,8 @@ TEST(RoomOperator, KickEmptiesAComputerSlotForEveryClient) {
     for (int e = 0; e < 2; ++e) {
         const auto info = r.lobby.To(e, kMsgPlayerInfo);
         ASSERT_EQ(info.size(), 1u);
-        EXPECT_EQ(As<MsgPlayerInfo>(info[0]).slot, 3);
-        EXPECT_EQ(As<MsgPlayerInfo>(info[0]).state, kSlotEmpty);
+        EXPECT_EQ(ByValue(As<MsgPlayerInfo>(info[0]).slot), 3);
+        EXPECT_EQ(ByValue(As<MsgPlayerInfo>(info[0]).state), kSlotEmpty);
     }
     EXPECT_TRUE(r.output.Logged(Cp("3番をキックしました\r\n")));
     EXPECT_NE(r.output.members.find(Cp("3:--- 空席 ---")), std::string::npos);
@@ -89,7 +89,7 @@ TEST(RoomOperator, KickAllEmptiesTheRoomAndAnnouncesTheComputer) {
     // Slot 2 was still online when the computer went.
     const auto info = r.lobby.To(1, kMsgPlayerInfo);
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(As<MsgPlayerInfo>(info[0]).slot, 1);
+    EXPECT_EQ(ByValue(As<MsgPlayerInfo>(info[0]).slot), 1);
     EXPECT_TRUE(r.output.Logged(Cp("全員キックしました\r\n")));
     EXPECT_EQ(r.lobby.closed.size(), 2u);
 }
@@ -105,7 +105,7 @@ TEST(RoomOperator, PlainLineIsOperatorChatOnEveryGameConnection) {
         const auto chat = r.game.To(e, kMsgChatRelay);
         ASSERT_EQ(chat.size(), 1u);
         const auto relay = As<MsgChatRelay>(chat[0]);
-        EXPECT_EQ(relay.slot, 0xFFFF);
+        EXPECT_EQ(ByValue(relay.slot), 0xFFFF);
         EXPECT_EQ(relay.kind, 10);
         EXPECT_EQ(relay.length, said.size());
         EXPECT_EQ(std::string(relay.text), said);

@@ -54,7 +54,6 @@ constexpr unsigned kStereoWindowStyle =
     plat::window::kStyleCaption | plat::window::kStyleSystemMenu | plat::window::kStyleMinimiseBox;
 constexpr int kCreateWidth = 640;
 constexpr int kCreateHeight = 480;
-constexpr uint32_t kSettleAfterDialogMs = 100;
 constexpr int kStartupFontCount = 6;
 constexpr int kStartupFontHeights[kStartupFontCount] = {12, 24, 48, 64, 18, 36};
 constexpr float kFogStart = 1.0f;
@@ -121,7 +120,6 @@ int App::Init() {
         return 0;
     }
     pmQuality = 100;
-    plat::os::SleepMs(kSettleAfterDialogMs);
     if (width <= 0 || height <= 0) {
         // A missing or sizeless Config.ini would give an empty window and no device.
         width = kFallbackWidth;

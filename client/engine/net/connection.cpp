@@ -10,7 +10,7 @@
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
-// Queued frames get this long to leave before a disconnect closes the socket.
+// Queued frames get at most this long to leave before a disconnect closes the socket.
 constexpr auto kDisconnectGrace = std::chrono::milliseconds(100);
 constexpr int kEventWaitMs = 500;
 
@@ -246,7 +246,9 @@ void Connection::Disconnect() {
 }
 
 void Connection::DisconnectLocked(bool onEventThread) {
-    std::this_thread::sleep_for(kDisconnectGrace);
+    // Without a started connection or with nothing queued there is nothing to wait for.
+    if (senderThread_.joinable())
+        sender.WaitUntilDrained(sendQueue, sendLock, kDisconnectGrace);
     connectStop_ = true;
     if (connectThread_.joinable())
         connectThread_.join();

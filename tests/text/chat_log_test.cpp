@@ -1,6 +1,6 @@
 // The chat log: newest line first, capped at 100 lines.
 #include "client/engine/text/chat_log.h"
-#include "engine_fixture.h"
+#include "engine/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -45,6 +45,16 @@ constexpr int kJpegMaxHuffmanCodes = 256;
 // stb_image writes past its Huffman table when one JPEG table lists more than 256 codes, so such a file is
 // refused before stb sees it. stb takes a table wherever FF C4 stands (fill bytes before it included) and
 // reads zeros past the end; every such place is checked, whichever segment it may sit in.
+// What the decoder takes for a JPEG: a start-of-image marker, fill bytes before it allowed.
+bool LooksLikeJpeg(const uint8_t* d, size_t size) {
+    if (size < 2 || d[0] != 0xFF)
+        return false;
+    size_t i = 1;
+    while (i < size && d[i] == 0xFF)
+        ++i;
+    return i < size && d[i] == 0xD8;
+}
+
 bool JpegHuffmanTablesFit(const uint8_t* d, size_t size) {
     auto at = [&](size_t i) -> uint32_t { return i < size ? d[i] : 0u; };
     for (size_t m = 0; m + 1 < size; ++m) {
@@ -187,7 +197,7 @@ bool ReadImageInfo(const void* data, size_t size, ImageInfo* info, std::string* 
     } else {
         if (size > size_t(INT_MAX))
             return Fail(error, "picture file too large");
-        if (!JpegHuffmanTablesFit(d, size))
+        if (LooksLikeJpeg(d, size) && !JpegHuffmanTablesFit(d, size))
             return Fail(error, "the picture's data is damaged (a JPEG Huffman table of more than 256 codes)");
         int w = 0, h = 0, channels = 0;
         if (!stbi_info_from_memory(d, static_cast<int>(size), &w, &h, &channels))

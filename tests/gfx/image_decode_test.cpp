@@ -167,6 +167,21 @@ std::vector<uint8_t> WithExtraHuffmanTable(const std::vector<uint8_t>& jpeg, int
     return out;
 }
 
+// Other formats may hold the bytes of a Huffman table marker anywhere in their data.
+TEST(ImageDecode, PngHoldingTheBytesOfAJpegTableMarkerDecodes) {
+    uint32_t pixels[64];
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
+    std::vector<uint8_t> png = Encode("png", 8, 8, pixels, true);
+    // A private ancillary chunk that carries FF C4 followed by a table claiming 392 codes.
+    const std::vector<uint8_t> chunk = {0, 0, 0, 6, 'p', 'r', 'V', 't', 0xFF, 0xC4, 0x10, 0xFF, 0x00, 0xFF, 0, 0, 0, 0};
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    DecodedImage img;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), {}, &img, &error)) << error;
+    EXPECT_EQ(img.levels[0].pixels, Decode(Encode("png", 8, 8, pixels, true)).levels[0].pixels);
+}
+
 TEST(ImageDecode, JpegHuffmanTableOfMoreThan256CodesIsRefused) {
     uint32_t grey[64];
     for (uint32_t& p : grey)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,11 @@ bool FixedSeed(uint32_t* seed) {
         return false;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long n = std::strtoull(v, &end, 0);
+    const bool hex = v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+    const char* digits = hex ? v + 2 : v;
+    if (!std::isxdigit(static_cast<unsigned char>(digits[0])))
+        return false;
+    const unsigned long long n = std::strtoull(digits, &end, hex ? 16 : 10);
     if (errno != 0 || !end || *end != '\0' || n > 0xFFFFFFFFull)
         return false;
     *seed = static_cast<uint32_t>(n);

@@ -14,6 +14,7 @@
 #include "platform/gfx/device.h"
 #include "platform/window/key_map.h"
 
+#include <iterator>
 #include <string>
 
 namespace {

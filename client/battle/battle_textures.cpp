@@ -6,6 +6,7 @@
 #include "client/engine/files/scramble.h"
 #include "client/world/battle_scene.h"
 
+#include <iterator>
 #include <string>
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/gfx/sprite.h"
 #include "platform/math/matrix.h"
 
+#include <iterator>
 #include <string>
 
 namespace {

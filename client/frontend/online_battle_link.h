@@ -3,14 +3,12 @@
 // these; online_battle_standin.cpp holds stand-ins until it does.
 #pragma once
 
+#include "client/battle/game_mode.h"
 #include "client/engine/net/player_entry.h"
 
 #include <cstdint>
 
 class Scene;
-
-// App::gameMode of an online battle.
-constexpr int32_t kGameModeOnline = 4;
 
 // GetBattleScene: builds and sets up the battle for App::gameMode (the room has filled the App's fields).
 Scene* GetOnlineBattleScene();

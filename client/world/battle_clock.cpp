@@ -5,6 +5,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/render/graphics_manager.h"
 #include "platform/os/clock.h"
+#include "platform/os/run_options.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ int32_t BattleScene::FrameWrapper() {
         baseTime = lastStepEnd;
         stepCount = 0;
     }
+    // A run that only computes the battle never draws it.
+    static const bool drawingSkipped = plat::os::BattleDrawingSkipped();
+    if (drawingSkipped)
+        app.renderThisFrame = 0;
     nextDue = int64_t(double(stepCount) * kBattleStepMs);
     plat::os::SleepMs(1);
     return 0;

@@ -55,9 +55,8 @@ void SetBattleSetup(BattleSetupFn setup) {
     g_setup = setup;
 }
 
-void BattleScene::Setup() {
-    if (g_setup)
-        g_setup(*this);
+BattleSetupFn InstalledBattleSetup() {
+    return g_setup;
 }
 
 void BattleScene::StartLoader(std::function<void()> body) {

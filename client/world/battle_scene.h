@@ -55,7 +55,7 @@ public:
     // The drawing frame steps: -1 when a task switched scenes (this object is gone), else 0.
     int32_t Step();
     int32_t StepStereo();
-    // Fills a new battle for App::gameMode (run once by GetBattleScene).
+    // Fills a new battle for App::gameMode (run once by GetBattleScene; client/battle/battle_setup.cpp).
     void Setup();
     void Release();
     // The robot or battleship with this unique id, or null.
@@ -189,9 +189,10 @@ BattleScene* GetBattleScene();
 // The battle when one exists, else null (never makes one).
 BattleScene* CurrentBattleScene();
 
-// What BattleScene::Setup runs until the battle flow installs its own; tests supply theirs.
+// A set-up that BattleScene::Setup runs in place of the battle's own (tests supply theirs; null restores it).
 using BattleSetupFn = void (*)(BattleScene& scene);
 void SetBattleSetup(BattleSetupFn setup);
+BattleSetupFn InstalledBattleSetup();
 
 // The battle clock in 64-bit milliseconds; tests install their own (null restores the real one).
 using BattleClockFn = uint64_t (*)();

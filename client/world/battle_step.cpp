@@ -2,6 +2,7 @@
 // screenshots they take.
 #include "client/world/battle_scene.h"
 
+#include "client/battle/battle_digest.h"
 #include "client/engine/app/app.h"
 #include "client/engine/render/graphics_manager.h"
 #include "client/robots/combatant.h"
@@ -122,7 +123,7 @@ void BattleScene::DrawFrame(float projectionAspect) {
     device->SetTransform(plat::gfx::TransformType::kProjection, gm.projection);
     device->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
     device->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-    frustum.Build(kFieldOfViewDegrees, WindowAspect(app), kNearPlane, float(app.far) * 30.0f, camera.world);
+    frustum.Build(kFieldOfViewDegrees, WindowAspect(app), kNearPlane, float(EffectiveFar(app)) * 30.0f, camera.world);
 
     for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
         t->Draw3D();
@@ -144,6 +145,7 @@ int32_t BattleScene::Step() {
         ++frameCounter;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
+    RecordBattleDigest(*this);
     if (!app.renderThisFrame)
         return 0;
     plat::gfx::Device* device = GetGraphicsManager().device.get();
@@ -174,6 +176,7 @@ int32_t BattleScene::StepStereo() {
     ++frameCounter;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
+    RecordBattleDigest(*this);
     if (KeyDown(keys, plat::window::vk::kNumpad0 + 4)) {
         stereoSeparation -= kStereoStep;
         if (stereoSeparation < kStereoStep)

@@ -185,6 +185,19 @@ math::Vec3 Listener::GetPosition() const {
     return FromAl(v);
 }
 
+math::Vec3 Listener::GetVelocity() const {
+    ALfloat v[3] = {0, 0, 0};
+    alGetListenerfv(AL_VELOCITY, v);
+    return FromAl(v);
+}
+
+void Listener::GetOrientation(math::Vec3* front, math::Vec3* top) const {
+    ALfloat v[6] = {0, 0, 0, 0, 0, 0};
+    alGetListenerfv(AL_ORIENTATION, v);
+    *front = FromAl(v);
+    *top = FromAl(v + 3);
+}
+
 float Listener::GetDopplerFactor() const {
     return alGetFloat(AL_DOPPLER_FACTOR);
 }

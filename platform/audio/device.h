@@ -26,6 +26,8 @@ public:
 
     // The settings in effect (not the deferred ones).
     math::Vec3 GetPosition() const;
+    math::Vec3 GetVelocity() const;
+    void GetOrientation(math::Vec3* front, math::Vec3* top) const;
     float GetDopplerFactor() const;
 
 private:

@@ -151,5 +151,11 @@ private:
 
 App& GetApp();
 
+// The view distance in cells as drawing and fog use it: a Far of 0 or less (a missing or hand-edited Config.ini)
+// counts as 1, which keeps the fog finite and the view not empty.
+inline int32_t EffectiveFar(const App& app) {
+    return app.far > 0 ? app.far : 1;
+}
+
 // Sizes the window's client area, keeping its top-left corner.
 void SetClientSize(plat::window::Window* window, int width, int height);

@@ -1,17 +1,13 @@
-// The subsystems start-up brings up. STAND-INS for those whose issues come later: the score table is not read, and
-// the title scene clears the screen and ends the program on a close.
+// The subsystems start-up brings up. STAND-IN for the one whose issue comes later: the score table is not read.
 // The merge replaces this file piece by piece.
 #include "client/engine/app/app.h"
 #include "client/engine/app/app_services.h"
 #include "client/engine/input/input_manager.h"
-#include "client/engine/app/scene.h"
 #include "client/engine/sound/sound_manager.h"
 #include "client/frontend/net_login_scene.h"
 #include "client/frontend/chara_select_scene.h"
 #include "client/frontend/setting_dialog.h"
-
-#include <cstdio>
-#include <string>
+#include "client/frontend/title_scene.h"
 
 namespace {
 
@@ -36,31 +32,6 @@ void ReleaseIme() {
 }
 void LoadScoreTableStandin(const char*) {}
 
-class TitleSceneStandin : public Scene {
-public:
-    ~TitleSceneStandin() override;
-    int FrameStep() override {
-        return PacedFrameStep([this] { return RunFrame(keys_, &frames_, true); });
-    }
-
-private:
-    uint8_t keys_[kKeyStateSize] = {};
-    int32_t frames_ = 0;
-};
-
-TitleSceneStandin* g_titleStandin = nullptr;
-
-TitleSceneStandin::~TitleSceneStandin() {
-    tasks.Clear();
-    g_titleStandin = nullptr;
-}
-
-Scene* GetTitleSceneStandin() {
-    if (!g_titleStandin)
-        g_titleStandin = new TitleSceneStandin();
-    return g_titleStandin;
-}
-
 } // namespace
 
 AppServices DefaultAppServices() {
@@ -73,7 +44,7 @@ AppServices DefaultAppServices() {
     s.attachIme = AttachIme;
     s.releaseIme = ReleaseIme;
     s.loadScoreTable = LoadScoreTableStandin;
-    s.titleScene = GetTitleSceneStandin;
+    s.titleScene = GetTitleScene;
     s.netLoginScene = GetNetLoginScene;
     s.charaSelectScene = [] { return static_cast<Scene*>(GetCharaSelectScene()); };
     return s;

@@ -1,6 +1,9 @@
 // Linear congruential generators: x = x * 5^11 + 1 (mod 2^32), both starting at 1.
 #include "client/engine/app/random.h"
 
+#include "platform/os/clock.h"
+#include "platform/os/run_options.h"
+
 namespace {
 constexpr uint32_t kRandomMultiplier = 48828125u;
 constexpr uint32_t kRandomIncrement = 1u;
@@ -34,4 +37,13 @@ float RandomFraction() {
 
 uint64_t RandomNextDraws() {
     return battleDraws;
+}
+
+uint32_t RandomState() {
+    return battleState;
+}
+
+uint32_t ClockSeed() {
+    uint32_t seed = 0;
+    return plat::os::FixedSeed(&seed) ? seed : plat::os::ClockMs();
 }

@@ -7,6 +7,10 @@
 void RandomSeed(uint32_t seed);
 uint32_t RandomNext();
 uint32_t RandomNextAux();
+// Generator 1's state as it stands, without drawing (the battle digest records it).
+uint32_t RandomState();
+// What the scenes that seed from the clock take: the millisecond clock, or the seed a replay run fixes.
+uint32_t ClockSeed();
 
 // The fraction of a draw: draw x 2^-32, from 0 to 1. Every caller that scales a draw goes through it.
 inline float RandomFraction(uint32_t draw) {

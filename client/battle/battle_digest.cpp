@@ -1,0 +1,128 @@
+// The state digest: what each object family contributes and the line written per battle frame.
+#include "client/battle/battle_digest.h"
+
+#include "client/engine/app/random.h"
+#include "client/robots/robot.h"
+#include "client/world/battle_scene.h"
+#include "platform/os/run_options.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t kNoTargetId = -1;
+
+// Every list is walked through its links only, so a list that no code touches costs nothing.
+int32_t CountOf(const WorldObjectList& list) {
+    return list.head ? list.Count() : 0;
+}
+
+void DigestMatrix(const plat::math::Matrix& m, StateHash* hash) {
+    for (const auto& row : m.m)
+        for (float v : row)
+            hash->F32(v);
+}
+
+// What every world object shares: its serial, kind and removal mark, and the matrix of its drawing part.
+void DigestWorldList(const WorldObjectList& list, StateHash* hash) {
+    if (!list.head)
+        return;
+    hash->I32(CountOf(list));
+    for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
+        hash->U32(o->id);
+        hash->I32(o->Kind());
+        hash->U32(o->removed);
+        if (const plat::math::Matrix* m = o->Matrix())
+            DigestMatrix(*m, hash);
+    }
+}
+
+void DigestRobot(Robot& r, StateHash* hash) {
+    hash->U32(r.stateCode);
+    hash->I32(r.boost);
+    hash->I32(r.boostMax);
+    hash->I32(r.energy);
+    hash->I32(r.energyMax);
+    hash->I32(r.specialGauge);
+    hash->F32(r.velocity.x);
+    hash->F32(r.velocity.y);
+    hash->F32(r.velocity.z);
+}
+
+} // namespace
+
+void StateHash::Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        value ^= p[i];
+        value *= 0x100000001B3ull;
+    }
+}
+
+void DigestCombatants(const BattleScene& scene, StateHash* hash) {
+    const WorldObjectList& list = scene.combatants;
+    if (!list.head)
+        return;
+    hash->I32(CountOf(list));
+    for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
+        const int32_t kind = o->Kind();
+        hash->I32(kind);
+        hash->U32(o->removed);
+        if (kind != kKindRobot && kind != kKindBattleship)
+            continue;
+        Combatant* c = static_cast<Combatant*>(o);
+        hash->I32(c->uniqueId);
+        hash->I32(c->typeIndex);
+        hash->I32(c->lifeState);
+        hash->I32(c->hp);
+        hash->I32(c->hpMax);
+        hash->I32(c->lockTarget ? c->lockTarget->uniqueId : kNoTargetId);
+        if (const plat::math::Matrix* m = c->WorldMatrix())
+            DigestMatrix(*m, hash);
+        if (kind == kKindRobot)
+            DigestRobot(*static_cast<Robot*>(c), hash);
+    }
+}
+
+void DigestAttackObjects(const BattleScene& scene, StateHash* hash) {
+    DigestWorldList(scene.attackObjects, hash);
+}
+
+void DigestEffects(const BattleScene& scene, StateHash* hash) {
+    DigestWorldList(scene.effects, hash);
+}
+
+void DigestFieldObjects(const BattleScene& scene, StateHash* hash) {
+    DigestWorldList(scene.fieldObjects, hash);
+}
+
+std::string BattleDigestLine(const BattleScene& scene) {
+    StateHash hash;
+    DigestCombatants(scene, &hash);
+    DigestAttackObjects(scene, &hash);
+    DigestEffects(scene, &hash);
+    DigestFieldObjects(scene, &hash);
+    hash.I32(scene.timer);
+    char line[160];
+    std::snprintf(line, sizeof line, "%u %08x %016llx %d %d %d %d", scene.frameCounter, RandomState(),
+                  static_cast<unsigned long long>(hash.value), CountOf(scene.combatants), CountOf(scene.attackObjects),
+                  CountOf(scene.effects), CountOf(scene.fieldObjects));
+    return line;
+}
+
+void RecordBattleDigest(const BattleScene& scene) {
+    static const std::string path = plat::os::DigestFilePath();
+    if (path.empty())
+        return;
+    static const BattleScene* lastScene = nullptr;
+    static uint32_t lastFrame = 0;
+    if (lastScene == &scene && lastFrame == scene.frameCounter)
+        return;
+    lastScene = &scene;
+    lastFrame = scene.frameCounter;
+    static std::FILE* file = std::fopen(path.c_str(), "a");
+    if (!file)
+        return;
+    std::fprintf(file, "%s\n", BattleDigestLine(scene).c_str());
+    std::fflush(file);
+}

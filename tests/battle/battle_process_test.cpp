@@ -1,0 +1,226 @@
+// The real robot program headless on the generated data, its clock advanced by its own frames and its seed fixed:
+// the title runs into its idle demo, the demo battle is photographed with PrintScreen, and its per-frame state
+// digest is the same over 3,000 frames in two processes, drawn or not, at two window sizes and in a -O0 build.
+#include "support/test_support.h"
+
+#include "platform/gfx/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace battletest {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kRunTimeout = std::chrono::seconds(300);
+constexpr size_t kDigestFrames = 3000;
+constexpr const char kSeed[] = "20240601";
+// The game's folders the runs share; each run has its own start folder around them (its own Config.ini and
+// ScreenShot folder).
+constexpr const char* kDataFolders[] = {"Sound", "Texture", "X", "data", "map", "pilot", "robo"};
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+size_t LineCount(const std::string& path) {
+    std::ifstream in(path);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        ++n;
+    return n;
+}
+
+std::vector<std::string> FirstLines(const std::string& path, size_t n) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; out.size() < n && std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// One headless run of a robot binary in a start folder of its own.
+class RobotRun {
+public:
+    RobotRun(const std::string& exe, std::vector<std::string> env) : exe_(exe), env_(std::move(env)) {
+        const std::string game = Env("GAME_DIR");
+        for (const char* f : kDataFolders)
+            fs::create_directory_symlink(game + "/" + f, dir_ / f);
+        fs::copy_file(game + "/Config.ini", dir_ / "Config.ini");
+        env_.push_back("XDG_CONFIG_HOME=" + (dir_ / "config"));
+        env_.push_back("ROBOT_DIGEST=" + digest());
+    }
+    ~RobotRun() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string digest() const { return dir_ / "digest.txt"; }
+    std::string shot() const { return dir_ / "ScreenShot/Shot000.png"; }
+    std::string stderrText() const { return testsupport::ReadFile(dir_ / "stderr.txt"); }
+    std::string path(const std::string& rel) const { return dir_ / rel; }
+
+    void Start() {
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "ROBOT_FAST_CLOCK=1",
+                                        std::string("ROBOT_SEED=") + kSeed};
+        env.insert(env.end(), env_.begin(), env_.end());
+        const std::string err = dir_ / "stderr.txt";
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (const char* v : {"ROBOT_REPLAY", "ROBOT_DIALOG_ANSWERS", "ROBOT_NO_DRAW", "ROBOT_START_SCENE"})
+                unsetenv(v);
+            for (const std::string& e : env)
+                putenv(const_cast<char*>(e.c_str()));
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0)
+                dup2(fd, 2);
+            if (chdir(dir_.path().c_str()) != 0)
+                _exit(126);
+            execl(exe_.c_str(), exe_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // True once done() holds; the program still runs.
+    template <class Done> bool WaitFor(Done done, Clock::time_point end) {
+        while (Clock::now() < end) {
+            if (done())
+                return true;
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                reaped_ = true;
+                return done();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Closes it as a signal closes the window; its exit code, -1 when it did not end in time or ended by a signal.
+    int Stop() {
+        if (!reaped_) {
+            kill(pid_, SIGTERM);
+            const auto end = Clock::now() + std::chrono::seconds(60);
+            while (!reaped_ && Clock::now() < end) {
+                if (waitpid(pid_, &status_, WNOHANG) == pid_)
+                    reaped_ = true;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        if (!reaped_)
+            return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
+private:
+    testsupport::TempDir dir_;
+    std::string exe_;
+    std::vector<std::string> env_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+};
+
+std::string ReleaseRobot() {
+    return Env("BUILD_DIR") + "/bin/robot";
+}
+
+class BattleProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Env("BUILD_DIR").empty());
+        ASSERT_FALSE(Env("GAME_DIR").empty());
+    }
+};
+
+TEST_F(BattleProcessTest, IdleTitleRunsIntoTheDemoWhosePrintScreenPictureShowsMoreThanTheClearColour) {
+    // The title idles 1,500 frames; the battle then steps about every 17 turns: turn 4,000 is in its banner.
+    testsupport::TempDir files;
+    const std::string replay = files / "replay";
+    testsupport::WriteFile(replay, "4000 down PrintScreen\n4300 up PrintScreen\n");
+    RobotRun shot(ReleaseRobot(), {"ROBOT_REPLAY=" + replay});
+    shot.Start();
+    const auto end = Clock::now() + kRunTimeout;
+    ASSERT_TRUE(shot.WaitFor([&] { return fs::exists(shot.shot()) && LineCount(shot.digest()) > 400; }, end))
+        << shot.stderrText();
+    EXPECT_EQ(shot.Stop(), 0) << shot.stderrText();
+    EXPECT_FALSE(fs::exists(shot.path("ScreenShot/Shot001.png"))) << "one press, one picture";
+
+    const std::string bytes = testsupport::ReadFile(shot.shot());
+    plat::gfx::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(plat::gfx::DecodeImage(bytes.data(), bytes.size(), {}, &image, &error)) << error;
+    ASSERT_EQ(image.levels[0].width, 1024u);
+    ASSERT_EQ(image.levels[0].height, 768u);
+    fs::copy_file(shot.shot(), Env("BUILD_DIR") + "/battle_demo_1024x768.png", fs::copy_options::overwrite_existing);
+    std::map<uint32_t, size_t> colours;
+    for (uint32_t p : image.levels[0].pixels)
+        ++colours[p & 0xFFFFFFu];
+    size_t most = 0;
+    for (const auto& [c, n] : colours)
+        most = std::max(most, n);
+    const size_t total = image.levels[0].pixels.size();
+    EXPECT_LT(most, total * 95 / 100) << "not one flat clear colour";
+    EXPECT_GT(colours.size(), 100u);
+}
+
+TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherSizeAndAtO0) {
+    const std::string answers640 = Env("BUILD_DIR") + "/battle_digest_640x480.answers";
+    testsupport::WriteFile(answers640, "SETTINGDIALOG ok select=1001:1\n");
+    const std::string o0 = Env("SOURCE_DIR") + "/build-o0/bin/robot";
+    const bool haveO0 = fs::exists(o0);
+    struct Variant {
+        const char* name;
+        std::string exe;
+        std::vector<std::string> env;
+    };
+    std::vector<Variant> variants = {
+        {"drawn at 1024x768", ReleaseRobot(), {}},
+        {"second process", ReleaseRobot(), {}},
+        {"never drawn", ReleaseRobot(), {"ROBOT_NO_DRAW=1"}},
+        {"drawn at 640x480", ReleaseRobot(), {"ROBOT_DIALOG_ANSWERS=" + answers640}},
+    };
+    if (haveO0)
+        variants.push_back({"-O0 build", o0, {}});
+    std::vector<std::unique_ptr<RobotRun>> runs;
+    for (const Variant& v : variants) {
+        runs.push_back(std::make_unique<RobotRun>(v.exe, v.env));
+        runs.back()->Start();
+    }
+    const auto end = Clock::now() + kRunTimeout;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        RobotRun& r = *runs[i];
+        EXPECT_TRUE(r.WaitFor([&] { return LineCount(r.digest()) >= kDigestFrames; }, end)) << variants[i].name << "\n"
+                                                                                            << r.stderrText();
+        EXPECT_EQ(r.Stop(), 0) << variants[i].name;
+    }
+    const std::vector<std::string> reference = FirstLines(runs[0]->digest(), kDigestFrames);
+    ASSERT_EQ(reference.size(), kDigestFrames);
+    EXPECT_EQ(reference.front().rfind("1 ", 0), 0u) << "the first line is the battle's first frame";
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const std::vector<std::string> lines = FirstLines(runs[i]->digest(), kDigestFrames);
+        ASSERT_EQ(lines.size(), kDigestFrames) << variants[i].name;
+        for (size_t k = 0; k < kDigestFrames; ++k)
+            ASSERT_EQ(lines[k], reference[k]) << variants[i].name << " differs at line " << k + 1;
+    }
+    if (!haveO0)
+        GTEST_SKIP() << "no -O0 build at " << o0 << " (scripts/test builds it): the other runs agree";
+}
+
+} // namespace
+} // namespace battletest

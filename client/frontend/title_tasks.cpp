@@ -10,7 +10,7 @@
 #include "client/engine/render/sprite_draw.h"
 #include "client/engine/sound/sound_manager.h"
 #include "client/frontend/net_login_scene.h"
-#include "client/frontend/title_mode_start.h"
+#include "client/frontend/chara_select_scene.h"
 #include "client/frontend/title_scene.h"
 #include "client/world/battle_scene.h"
 #include "platform/gfx/device.h"
@@ -213,7 +213,8 @@ int TitleMenuTask::OnModeDecided() {
     App& app = GetApp();
     app.gameMode = menuIndex;
     delete app.scene;
-    app.scene = menuIndex == kGameModeOnline ? GetNetLoginScene() : GetOfflineModeScene();
+    app.scene = menuIndex == kGameModeOnline ? static_cast<Scene*>(GetNetLoginScene())
+                                             : static_cast<Scene*>(GetCharaSelectScene());
     return kTaskSceneSwitched;
 }
 

@@ -176,7 +176,8 @@ TEST_F(SelectTest, ScriptedKeysGoThroughRobotPilotAndStageToTheBattle) {
     EXPECT_EQ(app.battleRobots[1], -1);
     EXPECT_EQ(app.stageIndex, 2);
     EXPECT_EQ(app.gameMode, kGameSurvival);
-    EXPECT_EQ(app.envCubeMap, nullptr);
+    // The select scene let go of its cube map; the one the App points at now is the battle set-up's own.
+    EXPECT_NE(app.envCubeMap, nullptr);
 }
 
 TEST_F(SelectTest, EscInTheRobotRingFadesBackToTheTitleWritingNothing) {

@@ -9,6 +9,7 @@
 #include "client/engine/render/graphics_manager.h"
 #include "client/engine/sound/sound_manager.h"
 #include "client/frontend/net_login_scene.h"
+#include "client/frontend/chara_select_scene.h"
 #include "client/frontend/title_scene.h"
 #include "client/frontend/title_tasks.h"
 #include "client/world/battle_scene.h"
@@ -297,11 +298,7 @@ TEST_F(TitleTest, OnlineChoiceFadesOutUnchangeableThenOpensTheLogin) {
     EXPECT_EQ(g_setup.calls, 0);
 }
 
-TEST_F(TitleTest, OfflineChoiceStartsItsBattleWithTheFirstRobotPilotAndStage) {
-    App& app = GetApp();
-    app.pilotIndex = 5;
-    app.stageIndex = 3;
-    app.demoPlay = 1;
+TEST_F(TitleTest, OfflineChoiceOpensTheCharacterSelectForItsMode) {
     OpenMenu();
     ASSERT_TRUE(Press(SDL_SCANCODE_DOWN));
     ASSERT_TRUE(Press(SDL_SCANCODE_DOWN));
@@ -309,14 +306,10 @@ TEST_F(TitleTest, OfflineChoiceStartsItsBattleWithTheFirstRobotPilotAndStage) {
     int frames = 0;
     while (Frame() && frames < 100)
         ++frames;
-    ASSERT_EQ(g_setup.calls, 1);
-    EXPECT_EQ(g_setup.mode, kGameModeTeamBattle);
-    EXPECT_EQ(g_setup.demo, 0);
-    EXPECT_EQ(g_setup.pilot, 0);
-    EXPECT_EQ(g_setup.stage, 0);
-    EXPECT_EQ(g_setup.robots[0], 0);
-    EXPECT_EQ(g_setup.bgm, 0u);
-    EXPECT_EQ(app.scene, CurrentBattleScene());
+    EXPECT_EQ(g_setup.calls, 0);
+    EXPECT_EQ(GetApp().gameMode, kGameModeTeamBattle);
+    ASSERT_NE(CurrentCharaSelectScene(), nullptr);
+    EXPECT_EQ(GetApp().scene, CurrentCharaSelectScene());
 }
 
 TEST_F(TitleTest, IdleDemoStartsOnTheFrameAfterFifteenHundredEvenWithTheMenuOpen) {

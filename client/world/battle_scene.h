@@ -85,6 +85,13 @@ public:
     void RenderDrawQueue();
     void GlowDrawQueue();
 
+    // The digit font (HUD picture 16): a value of at most eight digits and its sign, or the cells of a short
+    // text ('0' to '9', then the cells after them), placed by scaling (scale) and translation (x, y) in layout
+    // units; each cell advances x by (cell width + extra spacing) x scale.
+    void DrawNumber(int32_t value, float x, float y, float scale, float extraSpacing, uint32_t argb);
+    void DrawDigitText(const char* text, int32_t length, float x, float y, float scale, float extraSpacing,
+                       uint32_t argb);
+
     // Starts a loader thread; Release joins every one before it deletes the loading lock.
     void StartLoader(std::function<void()> body);
 
@@ -168,6 +175,7 @@ private:
     void DrawFrame(float projectionAspect);
     // One press of PrintScreen saves one picture of the drawn frame.
     void ScreenshotStep();
+    void DrawDigitCell(int32_t cell, float x, float y, float scale, uint32_t argb);
     void StereoEye(int eye, const plat::math::Matrix& cameraWorld);
 
     uint8_t shotLatch_ = 0;

@@ -2,6 +2,7 @@
 #include "client/engine/render/transform.h"
 
 #include "client/engine/render/graphics_manager.h"
+#include "client/engine/render/sprite_draw.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
@@ -49,9 +50,7 @@ void Transform::SetEffectWorld() {
 }
 
 void Transform::SetSpriteTransform() {
-    // The sprite is gone while the device is lost or released.
-    if (plat::gfx::Sprite* sprite = GetGraphicsManager().sprite.get())
-        sprite->SetTransform(world);
+    SetSpriteDrawTransform(world);
 }
 
 void Transform::SetIdentity() {

@@ -1,5 +1,5 @@
-// The subsystems start-up brings up. STAND-INS for those whose issues come later: the score table is not read, and
-// the title scene clears the screen and ends the program on a close.
+// The subsystems start-up brings up. STAND-IN for the one whose issue comes later: the title scene clears the
+// screen and ends the program on a close.
 // The merge replaces this file piece by piece.
 #include "client/engine/app/app.h"
 #include "client/engine/app/app_services.h"
@@ -33,7 +33,9 @@ void AttachIme(plat::window::Window* w) {
 void ReleaseIme() {
     GetApp().textInput.ReleaseIme();
 }
-void LoadScoreTableStandin(const char*) {}
+void LoadScoreTable(const char* path) {
+    GetApp().scoreTable.Load(path);
+}
 
 class TitleSceneStandin : public Scene {
 public:
@@ -71,7 +73,7 @@ AppServices DefaultAppServices() {
     s.soundRelease = SoundRelease;
     s.attachIme = AttachIme;
     s.releaseIme = ReleaseIme;
-    s.loadScoreTable = LoadScoreTableStandin;
+    s.loadScoreTable = LoadScoreTable;
     s.titleScene = GetTitleSceneStandin;
     s.netLoginScene = GetNetLoginScene;
     return s;

@@ -3,6 +3,7 @@
 
 #include "client/engine/assets/texture.h"
 #include "client/engine/render/graphics_manager.h"
+#include "platform/gfx/font.h"
 #include "platform/gfx/sprite.h"
 #include "platform/math/matrix.h"
 
@@ -53,6 +54,17 @@ void DrawSpriteText(int fontSlot, const char* textCp932, int count, const plat::
         return;
     plat::gfx::Rect r = rect;
     gm.fonts[fontSlot]->DrawText(gm.sprite.get(), textCp932, count, &r, format, argb);
+}
+
+void MeasureSpriteText(int fontSlot, const char* textCp932, int count, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (fontSlot < 0 || fontSlot >= kFontSlots || !textCp932)
+        return;
+    if (g_recorder && g_recorder->Measure(fontSlot, textCp932, count, width, height))
+        return;
+    if (plat::gfx::Font* font = GetGraphicsManager().fonts[fontSlot].get())
+        font->Measure(textCp932, count, width, height);
 }
 
 void FlushSprite() {

@@ -15,7 +15,9 @@
 #include "platform/gfx/font.h"
 #include "platform/math/matrix.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <utility>
 
@@ -51,12 +53,9 @@ void IndividualResultsTask::Fill(BattleScene& scene) {
         row.score = unit->score;
         row.colour = TeamColour(unit->team);
     }
-    for (int i = 0; i < kResultRows - 1; ++i) {
-        for (int j = i + 1; j < kResultRows; ++j) {
-            if (rows[i].score < rows[j].score)
-                std::swap(rows[i], rows[j]);
-        }
-    }
+    // Stable, so that equal scores keep their slot order (an exchange sort would not).
+    std::stable_sort(std::begin(rows), std::end(rows),
+                     [](const ResultRow& a, const ResultRow& b) { return a.score > b.score; });
 }
 
 void IndividualResultsTask::Draw2D() {

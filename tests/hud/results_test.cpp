@@ -128,6 +128,17 @@ TEST_F(ScoreFile, MissingOrShortFilesReadAsAnEmptyTable) {
     EXPECT_FALSE(t.Save((dir_ / "no/such/score.dat").c_str()));
 }
 
+TEST_F(ScoreFile, StartUpReadsTheTableIntoTheApp) {
+    ScoreTable t = Tens();
+    ASSERT_TRUE(t.Save(Path().c_str()));
+    App& app = GetApp();
+    DefaultAppServices().loadScoreTable(Path().c_str());
+    EXPECT_EQ(Scores(app.scoreTable), Scores(t));
+    EXPECT_EQ(app.scoreTable.entries[4].kills, 4);
+    DefaultAppServices().loadScoreTable((dir_ / "none.dat").c_str());
+    EXPECT_EQ(Scores(app.scoreTable), Scores(ScoreTable{}));
+}
+
 class AfterBattle : public HudTest {
 protected:
     void SetUp() override {

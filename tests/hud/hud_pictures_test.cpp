@@ -279,7 +279,7 @@ TEST_P(HudPictures, EveryScreenOfTheBattlesTwoDimensionalLayer) {
     player->channelState[1].attackDelay[3] = 300;
     player->lives = 3;
     player->lockTarget = foe;
-    player->lockRamp = 0.8f;
+    player->lockRamp = 0.6f; // the outer ring still settling, wide of the name
     player->toTarget = foe->Position() - player->Position();
     foe->hp = foe->hpMax * 2 / 3;
     foe->specialGauge = 4000;

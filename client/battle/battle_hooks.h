@@ -1,6 +1,5 @@
 // What the battle set-up and frame tasks hand over to the pieces of the battle that come with their own work:
-// the cockpit and overlay tasks, the rule and end tasks, the respawn rules, the battleships, the online steps and
-// chat, and the pause menu. Each is one function here; battle_hooks_standin.cpp holds what they do until then.
+// the cockpit and overlay tasks, the rule and end tasks, the respawn rules, the battleships, the online steps. Each is one function here; battle_hooks_standin.cpp holds what they do until then.
 #pragma once
 
 #include "client/engine/app/app.h"
@@ -52,8 +51,3 @@ void CreateBattleRuleTask(BattleScene& scene, BattleRule rule);
 
 // The frame step an online battle starts with (it waits for every player).
 void InstallOnlineFrameStep(BattleScene& scene);
-// The battle chat's typed-text handler; null while there is none.
-TextInputHandler BattleChatKeyHandler();
-
-// Esc in a running battle: the pause menu (the world pauses unless the battle is online).
-void OpenPauseMenu(BattleScene& scene);

@@ -4,6 +4,7 @@
 
 #include "client/battle/battle_frame_tasks.h"
 #include "client/battle/battle_hooks.h"
+#include "client/battle/battle_links.h"
 #include "client/battle/game_mode.h"
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"

@@ -1,6 +1,8 @@
 // The world's frame: the four lists updated with their deferred removals, the sky over the camera, the sinking
 // wrecks, the texture scrolls; then the collisions and every combatant's place on the screen; and the timers.
 #include "client/battle/battle_frame_tasks.h"
+#include "client/battle/game_mode.h"
+#include "client/battle/pause_menu_task.h"
 
 #include "client/battle/battle_hooks.h"
 #include "client/engine/app/random.h"
@@ -92,8 +94,11 @@ void SinkWrecks(BattleScene& scene) {
 }
 
 int BattleUpdate::Update() {
-    if (KeyPressed(scene->keys, plat::window::vk::kEscape, kEscOncePerPress) && !scene->paused)
+    if (KeyPressed(scene->keys, plat::window::vk::kEscape, kEscOncePerPress) && !scene->paused) {
+        if (GetApp().gameMode != kGameModeOnline)
+            scene->paused = 1;
         OpenPauseMenu(*scene);
+    }
     if (scene->paused)
         return kTaskKeep;
     UpdateWorldList(scene->combatants, scene->removals);

@@ -32,6 +32,14 @@ public:
     // The shared fields back to their defaults; netInput is left as it is.
     virtual void Reset();
 
+    // The 2D displays of the viewed unit, drawn inside the sprite pass: its cockpit display (which draws the
+    // lock-on marker first), the marker over its target, the name tag over another unit and the radar. A unit
+    // without a display of its own draws nothing.
+    virtual void DrawHud() {}
+    virtual void DrawLockMarker() {}
+    virtual void DrawNameTag(Combatant* other) { (void)other; }
+    virtual void DrawRadar() {}
+
     void ClearControls() { input = ControlInput{}; }
     void ClearSendControls() { sendInput = ControlInput{}; }
 

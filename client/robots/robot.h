@@ -126,13 +126,13 @@ public:
     int32_t Kind() override { return kKindRobot; }
     // The lower-body node's world matrix (the body matrix others aim at); null without that node.
     const plat::math::Matrix* TargetMatrix() override;
-    virtual int32_t DrawGlow();                 // robot_draw.cpp
-    virtual int32_t DrawShadow();               // robot_draw.cpp
-    virtual void DrawHud();                     // robot_hud.cpp
-    virtual void DrawLockMarker();              // robot_hud.cpp
-    virtual void DrawNameTag(Combatant* other); // robot_hud.cpp
-    virtual void DrawRadar();                   // robot_hud.cpp
-    virtual int32_t UpdateCamera();             // robot_camera.cpp
+    virtual int32_t DrawGlow();                  // robot_draw.cpp
+    virtual int32_t DrawShadow();                // robot_draw.cpp
+    void DrawHud() override;                     // robot_hud.cpp
+    void DrawLockMarker() override;              // robot_hud.cpp
+    void DrawNameTag(Combatant* other) override; // robot_hud.cpp
+    void DrawRadar() override;                   // robot_hud.cpp
+    virtual int32_t UpdateCamera();              // robot_camera.cpp
     virtual void Die();
     virtual void ResetBattleState();
 

@@ -4,6 +4,10 @@
 #include "battle_fixture.h"
 
 #include "client/battle/battle_setup.h"
+#include "client/battle/chat_overlays.h"
+#include "client/battle/hud_overlays.h"
+#include "client/battle/mode_displays.h"
+#include "client/battle/scoreboard_task.h"
 #include "client/battle/game_mode.h"
 #include "client/engine/app/random.h"
 #include "client/world/battle_ui_tasks.h"
@@ -77,6 +81,24 @@ std::string TaskName(Task* t) {
         return "CenteredPictureTask";
     if (dynamic_cast<ScreenFadeTask*>(t))
         return "ScreenFadeTask";
+    if (dynamic_cast<CockpitHud*>(t))
+        return "CockpitHud";
+    if (dynamic_cast<NameTags*>(t))
+        return "NameTags";
+    if (dynamic_cast<RadarOverlay*>(t))
+        return "RadarOverlay";
+    if (dynamic_cast<ChatInputLine*>(t))
+        return "ChatInputLine";
+    if (dynamic_cast<ChatLogOverlay*>(t))
+        return "ChatLogOverlay";
+    if (dynamic_cast<LivesIconsTask*>(t))
+        return "LivesIconsTask";
+    if (dynamic_cast<TimerDisplayTask*>(t))
+        return "TimerDisplayTask";
+    if (dynamic_cast<TeamScoreTask*>(t))
+        return "TeamScoreTask";
+    if (dynamic_cast<ScoreboardTask*>(t))
+        return "ScoreboardTask";
     return "other";
 }
 
@@ -87,19 +109,22 @@ std::vector<std::string> TaskOrder(BattleScene& s) {
     return out;
 }
 
-// Until their pieces land the set-up skips: the 20 render passes and the CockpitHud and NameTags overlays (key 1,
-// after ListenerUpdate's creation), RadarOverlay (20000), ChatInputLine and ChatLogOverlay (100000), the rule
-// tasks SurvivalEndTask and BattleRuleTask (1), LivesIconsTask, TimerDisplayTask and TeamScoreTask (100),
-// ScoreboardTask (201), the respawn rules, every battleship and the online waiting step and chat handler.
-const std::vector<std::string> kCommonHead = {"BattleStartBanner@1", "BattleFadeIn@1"};
-const std::vector<std::string> kCommonTail = {"BattleKeys@10",     "BattleUpdate@20",   "CollisionPass@30",
-                                              "CameraUpdate@40",   "ListenerUpdate@50", "CenteredPictureTask@199",
-                                              "ScreenFadeTask@200"};
+// Until their pieces land the set-up skips: the 20 render passes (key 1, before the cockpit), the rule tasks
+// SurvivalEndTask and BattleRuleTask (1), the respawn rules, every battleship and the online waiting step and chat
+// handler.
+const std::vector<std::string> kCommonHead = {"BattleStartBanner@1", "BattleFadeIn@1", "CockpitHud@1", "NameTags@1"};
+const std::vector<std::string> kCommonMiddle = {"BattleKeys@10", "BattleUpdate@20", "CollisionPass@30",
+                                                "CameraUpdate@40", "ListenerUpdate@50"};
+const std::vector<std::string> kCommonPictures = {"CenteredPictureTask@199", "ScreenFadeTask@200"};
+const std::vector<std::string> kCommonTail = {"RadarOverlay@20000", "ChatInputLine@100000", "ChatLogOverlay@100000"};
 
-std::vector<std::string> Order(std::vector<std::string> modeKeyOne) {
+std::vector<std::string> Order(std::vector<std::string> modeKeyOne, std::vector<std::string> modeDisplays = {},
+                               std::vector<std::string> afterPictures = {}) {
     std::vector<std::string> all = kCommonHead;
-    all.insert(all.end(), modeKeyOne.begin(), modeKeyOne.end());
-    all.insert(all.end(), kCommonTail.begin(), kCommonTail.end());
+    const std::vector<std::string>* parts[] = {&modeKeyOne,      &kCommonMiddle, &modeDisplays,
+                                               &kCommonPictures, &afterPictures, &kCommonTail};
+    for (const std::vector<std::string>* part : parts)
+        all.insert(all.end(), part->begin(), part->end());
     return all;
 }
 
@@ -109,10 +134,10 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {kGameModeSurvival, Order({"TimerCountUpTask@1"})},
+        {kGameModeSurvival, Order({"TimerCountUpTask@1"}, {"LivesIconsTask@100", "TimerDisplayTask@100"})},
         {kGameModePractice, Order({"TimerCountUpTask@1"})},
-        {kGameModeTeamBattle, Order({"TimerCountUpTask@1"})},
-        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1"})},
+        {kGameModeTeamBattle, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
+        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -124,7 +149,8 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
     GetApp().gameMode = kGameModeOnline;
     GetApp().lobby.roomRule = 1;
     Build();
-    EXPECT_EQ(TaskOrder(*scene), Order({"TimerCountDownTask@1"}));
+    EXPECT_EQ(TaskOrder(*scene),
+              Order({"TimerCountDownTask@1"}, {"TeamScoreTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
     GetApp().lobby.roomRule = 3;
     Build();
     EXPECT_EQ(TaskOrder(*scene), Order({}));

@@ -34,6 +34,9 @@ struct RecordedText {
     uint32_t format = 0;
     uint32_t argb = 0;
     plat::math::Matrix transform;
+    // Where the rectangle's top-left corner lands in window pixels (transforms of scale and translation).
+    float WindowLeft() const { return float(rect.left) * transform.m[0][0] + transform.m[3][0]; }
+    float WindowTop() const { return float(rect.top) * transform.m[1][1] + transform.m[3][1]; }
 };
 
 class SpriteRecorder : public SpriteDrawRecorder {
@@ -68,13 +71,32 @@ public:
         t.transform = transform;
         texts.push_back(t);
     }
+    // With a glyph width set, every byte of a measured text is that many pixels wide and a line 12 high.
+    bool Measure(int, const char* text, int count, int* width, int* height) override {
+        if (glyphWidth <= 0)
+            return false;
+        const size_t bytes = count < 0 ? std::string(text).size() : size_t(count);
+        *width = int(bytes) * glyphWidth;
+        *height = 12;
+        return true;
+    }
     void Clear() {
         pictures.clear();
         texts.clear();
     }
+    // Every picture of the texture, in drawing order.
+    std::vector<RecordedPicture> Of(const Texture* texture) const {
+        std::vector<RecordedPicture> found;
+        for (const RecordedPicture& p : pictures) {
+            if (p.texture == texture)
+                found.push_back(p);
+        }
+        return found;
+    }
 
     std::vector<RecordedPicture> pictures;
     std::vector<RecordedText> texts;
+    int glyphWidth = 0;
 
 private:
     SpriteDrawRecorder* previous_ = nullptr;

@@ -2,6 +2,7 @@
 // start-up, window procedure, main loop and tear-down around them. Reached through GetApp.
 #pragma once
 
+#include "client/battle/score_table.h"
 #include "client/engine/app/app_services.h"
 #include "client/engine/text/chat_log.h"
 #include "client/engine/app/name_list.h"
@@ -112,6 +113,7 @@ public:
     std::vector<std::string> bgmList;
     PlayerEntry players[kPlayerSlotCount];
     PilotTable pilots;
+    ScoreTable scoreTable;
     NameList robotFolders;
     NameList battleshipFolders;
     NameList stageFolders;

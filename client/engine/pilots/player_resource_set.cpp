@@ -3,6 +3,14 @@
 
 #include <cstring>
 
+namespace {
+constinit PilotSetReleaseHook g_releaseHook = nullptr;
+}
+
+void SetPilotSetReleaseHook(PilotSetReleaseHook hook) {
+    g_releaseHook = hook;
+}
+
 PilotFileId DecodePilotFileId(int32_t id) {
     struct Range {
         int32_t base;
@@ -23,6 +31,8 @@ PilotFileId DecodePilotFileId(int32_t id) {
 }
 
 void PlayerResourceSet::ReleaseVoicesAndTables() {
+    if (g_releaseHook)
+        g_releaseHook(*this);
     lastVoice = nullptr;
     lastVoiceSlot = -1;
     for (Sound& voice : voices)

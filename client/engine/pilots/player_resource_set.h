@@ -63,6 +63,13 @@ constexpr int32_t kPilotVoiceKinds = 7;
 constexpr int32_t kPilotVoiceVariants = 5;
 constexpr int32_t kPilotVoiceKindBase = 10;
 
+class PlayerResourceSet;
+
+// Called before a set lets go of its pictures or voices (Reset, Clear), so that whatever still shows or plays
+// them stops first; null for none.
+using PilotSetReleaseHook = void (*)(const PlayerResourceSet& set);
+void SetPilotSetReleaseHook(PilotSetReleaseHook hook);
+
 class PlayerResourceSet {
 public:
     PlayerResourceSet() = default;

@@ -19,6 +19,15 @@ public:
     // count is the byte count asked for (-1: up to the NUL).
     virtual void Text(int fontSlot, const char* textCp932, int count, const plat::gfx::Rect& rect, uint32_t format,
                       uint32_t argb, const plat::math::Matrix& transform) = 0;
+    // A recorder may answer text measurements itself (true), so that tests know the widths they lay out.
+    virtual bool Measure(int fontSlot, const char* textCp932, int count, int* width, int* height) {
+        (void)fontSlot;
+        (void)textCp932;
+        (void)count;
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 // Null removes it; returns the one it replaces.
@@ -35,5 +44,7 @@ void DrawSpritePicture(Texture* texture, const plat::gfx::Rect* source, const pl
 // The first count bytes of the text (-1: all) with font slot 0-9 into the rectangle; nothing for an empty slot.
 void DrawSpriteText(int fontSlot, const char* textCp932, int count, const plat::gfx::Rect& rect, uint32_t format,
                     uint32_t argb);
+// Width and height in pixels of the first count bytes (-1: all) in font slot 0-9; 0 x 0 for an empty slot.
+void MeasureSpriteText(int fontSlot, const char* textCp932, int count, int* width, int* height);
 // Ends the sprite's current batch, before a change of blending.
 void FlushSprite();

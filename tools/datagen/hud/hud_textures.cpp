@@ -180,9 +180,12 @@ Canvas Arrow(int dir) {
 bool ScoreWindow(Canvas* out) {
     Canvas& c = *out;
     art::Panel(c, 1, 1, 255, 89, 10);
-    c.Line(74, 8, 74, 82, 1, art::WithAlpha(ui::kCyan, 0.5f));
-    art::TextStyle s = art::LabelStyle(14, ui::kCyan);
-    return art::DrawText(c, "撃破", 8, 5, s) >= 0 && art::DrawText(c, "スコア", 82, 5, s) >= 0;
+    // Between the third kill digit (ends near x 76) and the first score digit (starts near x 82).
+    c.Line(79, 8, 79, 82, 1, art::WithAlpha(ui::kCyan, 0.5f));
+    // Large and bold enough to stay legible when the window scales the panel down with point sampling.
+    art::TextStyle s = art::LabelStyle(18, ui::kCyan);
+    s.bold = 0.6f;
+    return art::DrawText(c, "撃破", 8, 3, s) >= 0 && art::DrawText(c, "スコア", 85, 3, s) >= 0;
 }
 
 // The lives icon: a robot head on a small disc, kept to the icon's right so that at (100, y) it clears the

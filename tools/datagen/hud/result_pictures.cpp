@@ -99,13 +99,16 @@ bool RankingScreen(Canvas* out) {
     return ok;
 }
 
-// The online results: the list is printed in window pixels from (25, 124), so the panel reaches far enough
-// down for the lines at any window size up to the layout's.
+// The online results: the list of up to ten lines is printed in window pixels from (25, 124) down to 364, so the
+// panel reaches far enough down for them, and the hint stays below them, from 800 x 600 windows up; the hint is
+// large enough to stay legible when the picture is scaled down.
 bool NetResultScreen(Canvas* out) {
     Canvas& c = *out;
-    art::Panel(c, 12, 100, 760, 486, 18, Rgba{0.0f, 0.04f, 0.1f, 0.82f});
+    art::Panel(c, 12, 100, 760, 522, 18, Rgba{0.0f, 0.04f, 0.1f, 0.82f});
     art::Heading(c, "対戦結果  RESULT", 386, 24, 48);
-    return art::DrawText(c, "Enterキーで待機部屋へ戻ります", 386, 448, art::LabelStyle(22), Align::kCenter) >= 0;
+    art::TextStyle hint = art::LabelStyle(26);
+    hint.bold = 0.4f;
+    return art::DrawText(c, "Enterキーで待機部屋へ戻ります", 386, 478, hint, Align::kCenter) >= 0;
 }
 
 bool RankCursor(Canvas* out) {

@@ -1,5 +1,4 @@
-// The subsystems start-up brings up. STAND-IN for the one whose issue comes later: the score table is not read.
-// The merge replaces this file piece by piece.
+// The subsystems start-up brings up, and the scenes it opens first.
 #include "client/engine/app/app.h"
 #include "client/engine/app/app_services.h"
 #include "client/engine/input/input_manager.h"
@@ -30,7 +29,9 @@ void AttachIme(plat::window::Window* w) {
 void ReleaseIme() {
     GetApp().textInput.ReleaseIme();
 }
-void LoadScoreTableStandin(const char*) {}
+void LoadScoreTable(const char* path) {
+    GetApp().scoreTable.Load(path);
+}
 
 } // namespace
 
@@ -43,7 +44,7 @@ AppServices DefaultAppServices() {
     s.soundRelease = SoundRelease;
     s.attachIme = AttachIme;
     s.releaseIme = ReleaseIme;
-    s.loadScoreTable = LoadScoreTableStandin;
+    s.loadScoreTable = LoadScoreTable;
     s.titleScene = GetTitleScene;
     s.netLoginScene = GetNetLoginScene;
     s.charaSelectScene = [] { return static_cast<Scene*>(GetCharaSelectScene()); };

@@ -41,6 +41,9 @@ public:
     // What others aim at; non-combatants give their own matrix.
     virtual const plat::math::Matrix* TargetMatrix() { return nullptr; }
     virtual const plat::math::Matrix* WorldMatrix() { return nullptr; }
+    // The state digest: the object's deciding state folded into h. Objects whose state follows from what
+    // others decide (most effects) leave h as it is.
+    virtual uint64_t Digest(uint64_t h) const { return h; }
 
     // The drawing part's world matrix; null for classes without a part (combatants, sentinels).
     plat::math::Matrix* Matrix();

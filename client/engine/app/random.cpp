@@ -7,6 +7,7 @@ constexpr uint32_t kRandomIncrement = 1u;
 
 constinit uint32_t battleState = 1;
 constinit uint32_t auxState = 1;
+constinit uint64_t battleDraws = 0;
 
 uint32_t Step(uint32_t& state) {
     state = state * kRandomMultiplier + kRandomIncrement;
@@ -19,9 +20,18 @@ void RandomSeed(uint32_t seed) {
 }
 
 uint32_t RandomNext() {
+    ++battleDraws;
     return Step(battleState);
 }
 
 uint32_t RandomNextAux() {
     return Step(auxState);
+}
+
+float RandomFraction() {
+    return RandomFraction(RandomNext());
+}
+
+uint64_t RandomNextDraws() {
+    return battleDraws;
 }

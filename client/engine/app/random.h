@@ -12,3 +12,7 @@ uint32_t RandomNextAux();
 inline float RandomFraction(uint32_t draw) {
     return float(draw) * 2.3283064365386963e-10f;
 }
+// A fresh RandomNext as a fraction; takes exactly one draw.
+float RandomFraction();
+// How many times RandomNext has been drawn in this process (never reset): tests count a rule's draws with it.
+uint64_t RandomNextDraws();

@@ -69,8 +69,11 @@ protected:
             SetMotion(m, {{40, ""}});
     }
 
-    // The robot in a state as its own change would put it there, at the given counter.
+    // The robot in a state as its own change would put it there, at the given counter, its body and facing
+    // along +z where it stands.
     void Enter(BodyHandler state, int32_t motion, int32_t frames = 0) {
+        TurnBody(0);
+        Face({0, 0, 1});
         r->ChangeState(motion, 0, 1, frames, 1.0f, 1, state);
     }
     int32_t State() const { return Robot::BodyStateIndex(r->bodyHandler); }

@@ -67,6 +67,33 @@ TEST_F(ChaseCamera, ChaseLooksAlongTheTargetLineTiltedDownMoreTheFartherItIs) {
     }
 }
 
+TEST_F(ChaseCamera, WithinTenDegreesOfVerticalTheCameraTakesZAsItsUp) {
+    // A sideways target vector whose tilted line ends at d . (0, 1, 0) = -0.9848 + e: found by halving.
+    auto dotFor = [](float x) {
+        const Vec3 v{x, 0, 0};
+        return plat::math::Normalize(Vec3{v.x, -(0.25f * x + 1), 0}).y;
+    };
+    auto xFor = [&](float dot) {
+        float lo = 0.0f, hi = 1.0f;
+        for (int i = 0; i < 60; ++i) {
+            const float mid = (lo + hi) / 2;
+            (dotFor(mid) < dot ? lo : hi) = mid;
+        }
+        return (lo + hi) / 2;
+    };
+    for (float e : {-0.0002f, 0.0002f}) {
+        r->toTarget = {xFor(-0.9848f + e), 0, 0};
+        r->UpdateCamera();
+        // With up = (0, 1, 0) the right axis is level along -z; with (0, 0, 1) it lies in the x-y plane.
+        const Vec3 right = Row(0);
+        if (e < 0) {
+            EXPECT_NEAR(right.z, 0, 1e-4f) << e;
+        } else {
+            EXPECT_NEAR(right.z, -1, 1e-4f) << e;
+        }
+    }
+}
+
 TEST_F(ChaseCamera, MotionCamEffectChoosesTheShot) {
     r->toTarget = {0, 0, 20};
     scene->frameCounter = 1080 + 270;
@@ -249,13 +276,14 @@ TEST_F(ChaseCamera, TitleDemoModesDrawTheBattlesNumbersToMoveOn) {
     EXPECT_EQ(scene->cameraMode, 2);
     EXPECT_EQ(scene->viewedUnit, 1);
     EXPECT_EQ(draws.Draws(), 2u);
-    // The demo chase picks another unit one time in 800; an empty slot keeps the view.
+    // The demo chase picks another unit one time in 800; an empty slot keeps the view, and so does a first draw
+    // that is not a multiple of 800.
     scene->units[1] = nullptr;
-    for (uint32_t pick : {2u, 3u}) {
+    for (uint32_t pick : {2u, 3u, 4u}) {
         const uint32_t seed = SeedWhere([pick] {
             const uint32_t a = RandomNext();
             const uint32_t b = RandomNext();
-            return a % 800 == 0 && (b % 400) / 100 == pick;
+            return pick == 4 ? a % 800 == 400 && (b % 400) / 100 == 2 : a % 800 == 0 && (b % 400) / 100 == pick;
         });
         ASSERT_NE(seed, 0u);
         RandomSeed(seed);

@@ -226,7 +226,8 @@ TEST_F(Combat, GuardHoldsWhileItsBoostLastsOrAFlashRuns) {
         int32_t left;
     };
     for (const Case c : {Case{5, 0, true, BodyState::kStop, 0}, Case{6, 0, true, BodyState::kGuard, 1},
-                         Case{5, 3, true, BodyState::kGuard, 0}, Case{500, 0, false, BodyState::kStop, 495}}) {
+                         Case{5, 1, true, BodyState::kGuard, 0}, Case{500, 0, false, BodyState::kStop, 495},
+                         Case{500, 1, false, BodyState::kGuard, 495}}) {
         Enter(&Robot::StateGuard, 19, 8);
         r->boost = c.boost;
         r->flashFrames = c.flash;
@@ -397,8 +398,17 @@ TEST_F(Combat, LungeRunsAtLeastSixFramesBeforeItsSwing) {
         EXPECT_EQ(states[i], Is(BodyState::kMeleeLunge)) << i;
     EXPECT_EQ(LowerAnimation(), 136);
     EXPECT_EQ(r->stateFrames, 0);
+    // Past frame 6 the swing comes within 3.5 units of the target's body, not farther.
+    for (float distance : {3.5f, 3.6f}) {
+        Enter(&Robot::StateMeleeLunge, 130, 10);
+        r->lockTarget = t;
+        r->lowerModel.UpdatePose();
+        t->lowerBodyNode->world = r->lowerBodyNode->world;
+        t->lowerBodyNode->world.m[3][2] += distance;
+        r->StateMeleeLunge();
+        EXPECT_EQ(State(), Is(distance <= 3.5f ? BodyState::kMeleeSwing : BodyState::kMeleeLunge)) << distance;
+    }
     // Far from it, the lunge goes on until its boost is spent.
-    Enter(&Robot::StateMeleeLunge, 130, 10);
     r->lockTarget = nullptr;
     for (int32_t boost : {6, 5}) {
         Enter(&Robot::StateMeleeLunge, 130, 10);

@@ -201,30 +201,12 @@ void Robot::Die() {
 }
 
 const BodyHandler Robot::kBodyStates[int(BodyState::kCount)] = {
-    &Robot::StateStand,
-    &Robot::StateWalk,
-    &Robot::StateStop,
-    &Robot::StateJumpSquat,
-    &Robot::StateJumpRise,
-    &Robot::StateAir,
-    &Robot::StateFall,
-    &Robot::StateLanding,
-    &Robot::StateLandingShort,
-    nullptr, // step dash
-    &Robot::StateBoostDash,
-    nullptr, // boost dash loop
-    &Robot::StateStagger,
-    &Robot::StateDown,
-    &Robot::StateDownHeavy,
-    &Robot::StateGetUp,
-    nullptr, // recover
-    nullptr, // after get-up
-    nullptr, // recovery move
-    &Robot::StateGuard,
-    nullptr, // guard rush
-    nullptr, // melee swing
-    nullptr, // melee lunge
-    nullptr, // turn-fire
+    &Robot::StateStand,        &Robot::StateWalk,       &Robot::StateStop,         &Robot::StateJumpSquat,
+    &Robot::StateJumpRise,     &Robot::StateAir,        &Robot::StateFall,         &Robot::StateLanding,
+    &Robot::StateLandingShort, &Robot::StateStepDash,   &Robot::StateBoostDash,    &Robot::StateBoostDashLoop,
+    &Robot::StateStagger,      &Robot::StateDown,       &Robot::StateDownHeavy,    &Robot::StateGetUp,
+    &Robot::StateRecover,      &Robot::StateAfterGetUp, &Robot::StateRecoveryMove, &Robot::StateGuard,
+    &Robot::StateGuardRush,    &Robot::StateMeleeSwing, &Robot::StateMeleeLunge,   &Robot::StateTurnFire,
 };
 
 int32_t Robot::BodyStateIndex(BodyHandler handler) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class BattleScene;
 class Mesh;
 class ModelNode;
 class SoundBuffer;
@@ -420,7 +421,46 @@ private:
     void PoseAndCount(float yaw);
     void LandingDust();
 
+    // Dash-state pieces.
+    void TrailDust(float spread);
+    void DashFrameStart();
+    bool DashEnds() const;
+    // The shot of the two boost-dash states: true when the frame ends here.
+    bool DashShot();
+    // Sub weapons k = 1-3 fired from a dash with motion base + k and the upper-body aim poses from `poses`.
+    bool DashSubWeapons(int32_t motionBase, int32_t poses);
+
+    // Knock-down pieces.
+    void EscapeBurst();
+    bool TryEscape(int first, int second, int32_t cost, int32_t motion, BodyHandler state, float fade, float newDamping,
+                   int32_t frames);
+    void KnockedDown(bool heavy);
+    void GetUpDust();
+
+    // Combat pieces.
+    // Motion m started on channel c: its records from the first, its animation from its first frame.
+    void StartOnChannel(int32_t c, int32_t motion, float fade);
+    float ChannelFrame(int32_t c) const;
+    int32_t ChannelAnimation(int32_t c) const;
+    bool ChargeReleased(int button) const;
+    void TakeCharge(int button);
+    int32_t AimPose(const plat::math::Vec3& toward, int32_t front) const;
+    void StartTurnFire(float fade);
+    void UpperFollowsLegs(float fade, bool withMotion);
+    float GuardBodyTurn();
+    bool SwingCombo();
+    bool CanPayCancel(int32_t cost) const;
+    void PayCancel(int32_t cost);
+    bool SwingGuardCancel();
+    bool SwingDashCancel(uint8_t direction);
+
     bool IsViewedOrNearCamera() const;
+
+    // Camera pieces.
+    plat::math::Vec3 CameraBodyPosition() const;
+    void ChaseShot(BattleScene& scene);
+    void SideShot(BattleScene& scene, int32_t side);
+    void FreeCameraShot(BattleScene& scene);
 
     // The record count of each channel's array, worked out when the array changes.
     mutable const ScriptEvent* countedEvents_[kMotionChannels] = {};

@@ -1,11 +1,274 @@
-// The chase camera of the viewed unit and the spectator view of a local unit out of lives.
-// PLACEHOLDER until the chase camera lands: the camera is not moved.
+// The chase camera of the viewed robot (behind it in play, side and orbit shots when a motion asks for them, the
+// pause menu's free camera, the title demo's cameras, speed lines and the shake) and the spectator view of a local
+// unit out of lives. Nothing here decides the battle: the speed lines draw from the second generator and take no
+// battle serial; only the title demo, which never runs online, draws from the battle's.
+#include "client/engine/app/random.h"
+#include "client/engine/assets/model_node.h"
+#include "client/engine/input/key_repeat.h"
 #include "client/robots/robot.h"
+#include "client/world/battle_scene.h"
+#include "client/world/effects_puffs.h"
+#include "platform/math/vector.h"
+#include "platform/window/key_map.h"
+
+#include <algorithm>
+
+using plat::math::Vec3;
+namespace vk = plat::window::vk;
+
+namespace {
+
+constexpr int32_t kModePlay = 0;
+constexpr int32_t kModeDemoChase = 2;
+constexpr int32_t kModeDemoWide = 3;
+constexpr int32_t kModeDemoLow = 4;
+constexpr float kChaseBack = -4.0f;
+constexpr float kChaseTiltPerUnit = 0.25f;
+constexpr float kChaseTilt = 1.0f;
+constexpr float kNearVertical = 0.9848f;
+constexpr float kLiftShare = 1.1f;
+constexpr float kRaiseShare = 1.3f;
+constexpr float kSideOut = 5.0f;
+constexpr float kSideAhead = 3.0f;
+constexpr float kOrbitTilt = 25.0f;
+constexpr uint32_t kOrbitFrames = 1080;
+constexpr float kOrbitStep = 0.3333f;
+constexpr float kOrbitNear = 7.0f;
+constexpr float kOrbitWide = 20.0f;
+constexpr float kOrbitLow = 8.0f;
+constexpr float kOrbitLowLift = 1.8f;
+constexpr int kSpeedLines = 5;
+constexpr float kSpeedLineSpread = 10.0f;
+constexpr float kSpeedLineWidth = 0.01f;
+constexpr float kSpeedLineLength = 4.0f;
+constexpr int32_t kSpeedLineTexture = 6; // "smokeline.png"
+constexpr uint32_t kSpeedLineColour = 0xA8FFFFFFu;
+constexpr float kShakeStep = 0.005f;
+constexpr float kFreeStep = 0.03f;
+constexpr uint32_t kSpectatorRepeatMs = 1000;
+constexpr int kKeyLeft = 0;
+constexpr int kKeyRight = 2;
+
+bool KeyDown(const uint8_t* keys, uint8_t code) {
+    return (keys[code] & 0x80) != 0;
+}
+
+// The free camera lives for the whole run: its offset and angles carry over from pause to pause and battle to
+// battle.
+struct FreeCamera {
+    Vec3 offset{0, 0, -5};
+    float pitch = 0;
+    float yaw = 0;
+};
+
+FreeCamera& TheFreeCamera() {
+    static FreeCamera camera;
+    return camera;
+}
+
+void Orbit(Camera& camera, float distance, float degrees, const Vec3& centre) {
+    camera.SetIdentity();
+    camera.SetTranslation(0, 0, -distance);
+    camera.RotateX(kOrbitTilt);
+    camera.RotateY(degrees);
+    camera.Translate(centre);
+}
+
+float OrbitAngle(uint32_t frame, float step) {
+    return float(frame % kOrbitFrames) * step;
+}
+
+bool IsDashing(BodyHandler h) {
+    return h == &Robot::StateStepDash || h == &Robot::StateBoostDash || h == &Robot::StateBoostDashLoop ||
+           h == &Robot::StateMeleeLunge || h == &Robot::StateRecoveryMove || h == &Robot::StateGuardRush;
+}
+
+bool AliveAt(const BattleScene& scene, int32_t i) {
+    return scene.units[i] && scene.units[i]->lifeState == kLifeAlive;
+}
+
+// The next index from `from`, stepping by `step` (+1 or -1) round the slots, whose unit is alive; `from` when
+// none is.
+int32_t NextAlive(const BattleScene& scene, int32_t from, int32_t step) {
+    for (int32_t n = 1; n < kBattleUnits; ++n) {
+        const int32_t i = ((from + step * n) % kBattleUnits + kBattleUnits) % kBattleUnits;
+        if (AliveAt(scene, i))
+            return i;
+    }
+    return from;
+}
+
+// The title demo now and then shows another unit; only the demo draws from the battle's generator here.
+void DemoViewAnother(BattleScene& scene, uint32_t candidate) {
+    if (candidate < uint32_t(kBattleUnits) && scene.units[candidate])
+        scene.viewedUnit = int32_t(candidate);
+}
+
+// A shake of s frames moves the camera up and down, flipping every third frame, by 0.005 s falling to 0; it waits
+// while the world is paused.
+void ShakeCamera(BattleScene& scene) {
+    if (scene.paused != 0)
+        return;
+    const int32_t s = scene.cameraShake;
+    if (s >= 1) {
+        if (s % 3 == 0)
+            scene.shakePhase = 1 - scene.shakePhase;
+        scene.camera.world.m[3][1] += scene.shakePhase == 0 ? float(s) * kShakeStep : -float(s) * kShakeStep;
+        --scene.cameraShake;
+    }
+}
+
+} // namespace
+
+Vec3 Robot::CameraBodyPosition() const {
+    return lowerBodyNode ? plat::math::RowVec3(lowerBodyNode->world, 3) : Position();
+}
+
+void Robot::ChaseShot(BattleScene& scene) {
+    Camera& camera = scene.camera;
+    const Vec3 v = toTarget;
+    const Vec3 d =
+        plat::math::Normalize(Vec3{v.x, v.y - (kChaseTiltPerUnit * plat::math::Length(v) + kChaseTilt), v.z});
+    camera.SetIdentity();
+    const Vec3 at = Position() + d * kChaseBack;
+    camera.SetTranslation(at.x, at.y, at.z);
+    Vec3 up{0, 1, 0};
+    const float c = std::clamp(plat::math::Dot(d, up), -1.0f, 1.0f);
+    if (c > kNearVertical || c < -kNearVertical)
+        up = {0, 0, 1};
+    camera.SetAxes(d, up);
+    camera.world.m[3][1] += kLiftShare * bodyRadius;
+    camera.MoveLocal(0, kRaiseShare * bodyRadius, 0);
+    if (scene.paused != 0 || !IsDashing(bodyHandler))
+        return;
+    const Vec3 body = CameraBodyPosition();
+    for (int i = 0; i < kSpeedLines; ++i) {
+        const float z = RandomFraction(RandomNextAux());
+        const float y = RandomFraction(RandomNextAux());
+        const float x = RandomFraction(RandomNextAux());
+        const Vec3 p =
+            body + Vec3{x * kSpeedLineSpread - kSpeedLineSpread / 2, y * kSpeedLineSpread - kSpeedLineSpread / 2,
+                        z * kSpeedLineSpread - kSpeedLineSpread / 2};
+        scene.effects.CreateLook<SmokeLine>(1)->Launch(p, kSpeedLineWidth, kSpeedLineLength, dashDirection, 1,
+                                                       &scene.effectTextures[kSpeedLineTexture], kSpeedLineColour);
+    }
+}
+
+void Robot::SideShot(BattleScene& scene, int32_t side) {
+    Camera& camera = scene.camera;
+    const plat::math::Matrix& world = lowerModel.world;
+    const Vec3 r = plat::math::RowVec3(world, 0);
+    const Vec3 f = plat::math::RowVec3(world, 2);
+    const Vec3 body = CameraBodyPosition();
+    const Vec3 at = side == 1 ? body + r * kSideOut + f * kSideAhead : body + f * kSideAhead - r * kSideOut;
+    camera.SetIdentity();
+    camera.SetTranslation(at.x, at.y, at.z);
+    camera.LookAt(body, {0, 1, 0});
+}
+
+void Robot::FreeCameraShot(BattleScene& scene) {
+    FreeCamera& fc = TheFreeCamera();
+    const uint8_t* keys = scene.keys;
+    const float w = KeyDown(keys, vk::kShift) ? 2.0f : 1.0f;
+    const float step = kFreeStep * w;
+    if (KeyDown(keys, 'A'))
+        fc.offset.x -= step;
+    if (KeyDown(keys, 'D'))
+        fc.offset.x += step;
+    if (KeyDown(keys, 'W'))
+        fc.offset.y += step;
+    if (KeyDown(keys, 'S'))
+        fc.offset.y -= step;
+    if (KeyDown(keys, 'Z'))
+        fc.offset.z += step;
+    if (KeyDown(keys, 'X'))
+        fc.offset.z -= step;
+    if (KeyDown(keys, vk::kLeft))
+        fc.yaw += w;
+    if (KeyDown(keys, vk::kRight))
+        fc.yaw -= w;
+    if (KeyDown(keys, vk::kUp))
+        fc.pitch += w;
+    if (KeyDown(keys, vk::kDown))
+        fc.pitch -= w;
+    if (KeyDown(keys, 'R'))
+        fc = FreeCamera{};
+    Camera& camera = scene.camera;
+    camera.SetIdentity();
+    camera.SetTranslation(fc.offset.x, fc.offset.y, fc.offset.z);
+    camera.RotateX(fc.pitch);
+    camera.RotateY(fc.yaw);
+    camera.Translate(CameraBodyPosition());
+}
 
 int32_t Robot::UpdateCamera() {
+    BattleScene* scene = CurrentBattleScene();
+    if (!scene)
+        return 0;
+    Camera& camera = scene->camera;
+    const uint8_t effect = channelState[0].camEffect;
+    switch (scene->cameraMode) {
+    case kModePlay:
+        if (scene->freeCamera)
+            FreeCameraShot(*scene);
+        else if (effect == 1 || effect == 2)
+            SideShot(*scene, effect);
+        else if (effect == 3)
+            Orbit(camera, kOrbitNear, OrbitAngle(scene->frameCounter, kOrbitStep), CameraBodyPosition());
+        else
+            ChaseShot(*scene);
+        break;
+    case kModeDemoChase:
+        if (effect == 1)
+            Orbit(camera, kOrbitNear, OrbitAngle(scene->frameCounter, kOrbitStep), CameraBodyPosition());
+        else
+            ChaseShot(*scene);
+        if (RandomNext() % 800 == 0)
+            DemoViewAnother(*scene, (RandomNext() % 400) / 100);
+        break;
+    case kModeDemoWide:
+        Orbit(camera, kOrbitWide, OrbitAngle(scene->frameCounter, kOrbitStep), Position());
+        if (RandomNext() % 200 == 0)
+            scene->cameraMode = kModeDemoLow;
+        break;
+    case kModeDemoLow:
+        Orbit(camera, kOrbitLow, OrbitAngle(scene->frameCounter, -kOrbitStep), Position() + Vec3{0, kOrbitLowLift, 0});
+        if (RandomNext() % 200 == 0) {
+            scene->cameraMode = kModeDemoChase;
+            DemoViewAnother(*scene, RandomNext() & 3);
+        }
+        break;
+    default:
+        break;
+    }
+    ShakeCamera(*scene);
+    camera.SetView();
     return 0;
 }
 
 int32_t Robot::UpdateSpectator() {
+    BattleScene* scene = CurrentBattleScene();
+    if (!scene)
+        return 0;
+    const uint8_t* keys = scene->keys;
+    ClearControls();
+    ReadControls(keys);
+    int32_t& viewed = scene->viewedUnit;
+    if (viewed < 0 || viewed >= kBattleUnits || !AliveAt(*scene, viewed)) {
+        for (int32_t i = 0; i < kBattleUnits; ++i) {
+            if (AliveAt(*scene, i) && scene->units[i]->Kind() == kKindRobot) {
+                viewed = i;
+                break;
+            }
+        }
+    }
+    if (viewed < 0 || viewed >= kBattleUnits)
+        return 0;
+    if (scene->freeCamera && !KeyDown(keys, vk::kControl))
+        return 0;
+    if (KeyPressed(keys, keyMap[kKeyLeft], kSpectatorRepeatMs))
+        viewed = NextAlive(*scene, viewed, -1);
+    if (KeyPressed(keys, keyMap[kKeyRight], kSpectatorRepeatMs))
+        viewed = NextAlive(*scene, viewed, 1);
     return 0;
 }

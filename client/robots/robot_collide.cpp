@@ -78,5 +78,5 @@ void Robot::UpdateBurners(int32_t index, float size) {
     }
     BattleScene* scene = CurrentBattleScene();
     if (scene && burnerNodes[index])
-        LaunchBurnerFlames(*scene, burnerNodes[index], size);
+        LaunchBurnerFlames(*scene, burnerNodes[index], size, this);
 }

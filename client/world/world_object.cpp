@@ -15,6 +15,12 @@ uint32_t WorldObjectList::NextSerial() {
     return serial;
 }
 
+uint32_t WorldObjectList::NextLookSerial() {
+    constexpr uint32_t kLookBit = 0x80000000u;
+    lookSerial = (lookSerial + 1) & ~kLookBit;
+    return lookSerial | kLookBit;
+}
+
 void UpdateWorldList(WorldObjectList& list, RemovalList& removals) {
     for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
         if (o->removed)

@@ -79,11 +79,22 @@ public:
         return object;
     }
 
+    // An object that only shows something to whoever looks (the camera's speed lines): numbered apart from the
+    // battle's serials, which come out the same on every client whatever each one looks at.
+    template <class T> T* CreateLook(uint32_t key) {
+        T* object = CreateBeforeOf<T>(key);
+        object->id = NextLookSerial();
+        return object;
+    }
+
     // The next serial, never 0. The battle points its four lists at one counter.
     uint32_t NextSerial();
+    // Serials of looks: the top bit set, so never 0 and apart from the battle's.
+    uint32_t NextLookSerial();
 
     uint32_t* serialSource = &ownSerial;
     uint32_t ownSerial = 0;
+    uint32_t lookSerial = 0;
 };
 
 // An object whose update asked for its removal, the list that owns it and the frames it has left.

@@ -122,8 +122,8 @@ void SaberRow(Think& k) {
         return;
     const uint8_t percent = k.type.aiWeaponPercent[kSaberRow];
     const uint32_t n = 100 * k.g;
-    const bool downed = k.ship || k.enemy->stateCode == kCodeLanding || k.enemy->stateCode == kCodeDowned;
-    if (downed && k.c > 30 && PassEq(percent, n))
+    const bool exposed = k.ship || k.enemy->stateCode == kCodeLanding || k.enemy->stateCode == kCodeDowned;
+    if (exposed && k.c > 30 && PassEq(percent, n))
         Press(r, kButtonSaber);
     if (r.meleeValues[1] < 1) {
         if (PassEq(percent, n) && r.aiGuardTimer == 0)

@@ -1,19 +1,18 @@
 // STAND-INS for the battle side of the online front end, until the battle scene lands: the "battle" tells the
-// room it has left at once and goes back to the room; a chat balloon only marks the speaker's entry; computer
-// players get numbered names. The merge replaces this file.
+// room it has left at once and goes back to the room; a chat balloon only marks the speaker's entry. The merge
+// replaces this file; the computer player's name is the real one.
 #include "client/engine/app/app.h"
-#include "client/engine/app/random.h"
 #include "client/engine/app/scene.h"
 #include "client/frontend/client_messages.h"
 #include "client/frontend/net_room_scene.h"
 #include "client/frontend/online_battle_link.h"
+#include "client/robots/ai_opponent.h"
+#include "protocol/cp932_cut.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr uint32_t kOpponentRows = 22;
 
 class BattleSceneStandin;
 BattleSceneStandin* g_battleStandin = nullptr;
@@ -68,6 +67,10 @@ void ShowChatBalloon(int slot, const char* text) {
 }
 
 void PickRoomComputerName(char* out) {
-    const uint32_t row = RandomNext() % kOpponentRows;
-    std::snprintf(out, kPlayerNameSize, "CPU-%02u", row);
+    AIOpponent pick;
+    PickAIOpponent(&pick);
+    // The room's name field is shorter than the table's.
+    const int kept = Cp932FitLength(pick.name, kAIOpponentNameBytes, kPlayerNameSize - 1);
+    std::memset(out, 0, kPlayerNameSize);
+    std::memcpy(out, pick.name, size_t(kept));
 }

@@ -60,7 +60,21 @@ BattleSetupFn InstalledBattleSetup() {
 }
 
 void BattleScene::StartLoader(std::function<void()> body) {
-    loaders_.emplace_back(std::move(body));
+    // A battle that respawns for an hour starts a loader per respawn: ended ones must not pile up unjoined.
+    for (size_t i = 0; i < loaders_.size();) {
+        if (loaders_[i].ended->load(std::memory_order_acquire)) {
+            loaders_[i].thread.join();
+            loaders_.erase(loaders_.begin() + ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+    auto ended = std::make_shared<std::atomic<int32_t>>(0);
+    std::thread thread([body = std::move(body), ended] {
+        body();
+        ended->store(1, std::memory_order_release);
+    });
+    loaders_.push_back(Loader{std::move(thread), std::move(ended)});
 }
 
 void BattleScene::Release() {
@@ -75,9 +89,9 @@ void BattleScene::Release() {
     if (SoundManagerAlive())
         GetSoundManager().AllocateSounds(0);
     // A loader started but not yet inside the lock would otherwise lock a deleted mutex.
-    for (std::thread& t : loaders_) {
-        if (t.joinable())
-            t.join();
+    for (Loader& l : loaders_) {
+        if (l.thread.joinable())
+            l.thread.join();
     }
     loaders_.clear();
     if (loadLock) {

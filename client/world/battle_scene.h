@@ -16,6 +16,7 @@
 #include "platform/gfx/types.h"
 #include "platform/math/types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,7 +93,8 @@ public:
     void DrawDigitText(const char* text, int32_t length, float x, float y, float scale, float extraSpacing,
                        uint32_t argb);
 
-    // Starts a loader thread; Release joins every one before it deletes the loading lock.
+    // Starts a loader thread; loaders that have ended are joined here, and Release joins every one left before it
+    // deletes the loading lock.
     void StartLoader(std::function<void()> body);
 
     // Robot types and units (client/robots/robot_spawn.cpp). LoadRobotType loads a type once, under the
@@ -181,7 +183,11 @@ private:
     uint8_t shotLatch_ = 0;
     uint8_t stereoShotLatch_ = 0;
     uint8_t stereoShotRequested_ = 0;
-    std::vector<std::thread> loaders_;
+    struct Loader {
+        std::thread thread;
+        std::shared_ptr<std::atomic<int32_t>> ended;
+    };
+    std::vector<Loader> loaders_;
 };
 
 // The battle, made and set up on first use (the clock starts after the set-up).

@@ -11,10 +11,12 @@
 #include "platform/window/key_map.h"
 #include "protocol/server_messages.h"
 #include "scene_fixture.h"
+#include "support/random_draws.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -276,10 +278,13 @@ TEST_F(RoomSceneTest, ComputerButtonFillsAnEmptySlotAndEmptiesAnOccupiedOne) {
     Enter(0);
     lobby.Drain();
     App& app = GetApp();
+    testsupport::RandomDrawCounter draws;
     ClickButton(RoomButtonKind::kComputer, 6);
     const PlayerEntry& e = app.players[6];
     EXPECT_EQ(e.kind, kPlayerComputer);
-    EXPECT_NE(e.name[0], '\0');
+    // A row of the opponent table, picked with one battle draw.
+    EXPECT_EQ(std::string(e.name, 4), "(AI)");
+    EXPECT_EQ(draws.Draws(), 1u);
     MsgLoginInfo info = {kMsgLoginInfo, 6, {}, e.robot, e.team, kPlayerComputer};
     std::memcpy(info.name, e.name, sizeof info.name);
     EXPECT_EQ(lobby.Next(), Whole(info));

@@ -22,6 +22,10 @@ void RandomSeed(uint32_t seed) {
     battleState = seed;
 }
 
+void RandomSeedAux(uint32_t seed) {
+    auxState = seed;
+}
+
 uint32_t RandomNext() {
     ++battleDraws;
     return Step(battleState);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 void RandomSeed(uint32_t seed);
+// Tests that check what the second generator picks start it from a known state.
+void RandomSeedAux(uint32_t seed);
 uint32_t RandomNext();
 uint32_t RandomNextAux();
 // Generator 1's state as it stands, without drawing (the battle digest records it).

@@ -1,12 +1,13 @@
-// What a robot asks of the field objects that follow its parts.
-// PLACEHOLDER until the field objects land: there are no blade areas to hold or end yet.
+// What a robot asks of the blade areas that follow its parts: its hit-stop every frame, and their end.
 #include "client/robots/robot.h"
+#include "client/world/blade_area.h"
 
 void HoldAttachedObject(WorldObject* object, int32_t hitStopFrames) {
-    (void)object;
-    (void)hitStopFrames;
+    if (object && object->Kind() == kKindPartArea)
+        static_cast<PartAttachedArea*>(object)->holdFrames = hitStopFrames;
 }
 
 void EndAttachedObject(WorldObject* object) {
-    (void)object;
+    if (object && object->Kind() == kKindPartArea)
+        static_cast<PartAttachedArea*>(object)->life = 0;
 }

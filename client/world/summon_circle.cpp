@@ -31,13 +31,16 @@ constexpr char kAnnihilators[] = "[\x9F\x72\x96\xC5\x95\x94\x91\xE0]";
 // "ファントム": the one rarest robot's name.
 constexpr char kPhantom[] = "\x83\x74\x83\x40\x83\x93\x83\x67\x83\x80";
 
-// In the order the decision tries them; the last two are the common squad and what is left.
-const SummonSquad kSquads[] = {
+} // namespace
+
+const SummonSquad kSummonSquads[kSummonSquadKinds] = {
     {20, 2, 3, 0.2f, 0, -1, 5, kReinforcements, nullptr}, {5, 11, -1, 0.7f, 0, -1, 10, kArtillery, nullptr},
     {5, 4, -1, 0.7f, 0, -1, 10, kAssassins, nullptr},     {5, 1, -1, 0.7f, 0, 3, 10, kKnights, nullptr},
     {5, 5, -1, 0.7f, -1, -1, 10, kAnnihilators, nullptr}, {0, 2, 3, 0.2f, 0, -1, 5, nullptr, nullptr},
     {5, 7, -1, 0.7f, 0, -1, 10, nullptr, kPhantom},
 };
+
+namespace {
 // One in: the first squad, then the four rare squads; the common squad comes unless the draw is the last of 200.
 constexpr uint32_t kOdds[] = {100, 200, 200, 200, 200};
 constexpr uint32_t kCommonOdds = 200;
@@ -58,12 +61,12 @@ const SummonSquad& PickSummonSquad() {
     for (size_t step = 0; step < sizeof kOdds / sizeof kOdds[0]; ++step) {
         const uint32_t draw = RandomNext();
         if (draw % kOdds[step] == 0)
-            return kSquads[step];
+            return kSummonSquads[step];
     }
     const uint32_t draw = RandomNext();
     if (draw % kCommonOdds < kCommonOdds - 1)
-        return kSquads[5];
-    return kSquads[6];
+        return kSummonSquads[5];
+    return kSummonSquads[6];
 }
 
 int32_t SquadColourSet(const SummonSquad& squad, int32_t team) {

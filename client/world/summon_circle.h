@@ -31,6 +31,10 @@ struct SummonSquad {
     const char* name;   // replaces the display name (CP932), or null
 };
 
+constexpr int kSummonSquadKinds = 7;
+// In the order the decision tries them; the last two are the common squad and the one left when its draw fails.
+extern const SummonSquad kSummonSquads[kSummonSquadKinds];
+
 // The squad the touch calls, from the draws of the decision (one draw a step, in the order of the steps).
 const SummonSquad& PickSummonSquad();
 // The colour set of a squad for the team, always one of the ten sets.

@@ -15,7 +15,10 @@
 #include <vector>
 
 class BattleScene;
+class AttackObject;
+class FieldObject;
 class Mesh;
+class PartAttachedArea;
 class ModelNode;
 class SoundBuffer;
 struct RobotType;
@@ -150,6 +153,11 @@ public:
     int32_t UpdateDestruction(); // robot_death.cpp: the dying sequence, until the wreck
     int32_t UpdateSpectator();   // robot_camera.cpp: the spectator view of a local unit out of lives
     void ThinkAI();              // robot_ai.cpp: the computer pilot fills the controls
+
+    // ---- hit response (robot_hit.cpp, robot_blade_hit.cpp)
+    // The damage rule of every hit: a same-team hit costs trunc(factor x damage) and nothing else; another team's
+    // hit costs the damage, fills the gauges and credits the attacker (when there is one) with score and kill.
+    void ApplyDamage(int32_t damage, float sameTeamFactor, int32_t attackTeam, Combatant* attacker);
 
     // ---- motion channels
     // Makes record i of the array (of the channel's present array when null) current on channel c.
@@ -462,12 +470,30 @@ private:
     void SideShot(BattleScene& scene, int32_t side);
     void FreeCameraShot(BattleScene& scene);
 
+    // Hit-response pieces, by the kind of what touched the robot.
+    void HitByField(FieldObject* field);
+    void HitByAttackObject(AttackObject* shot);
+    void HitByBlade(PartAttachedArea* blade);
+    void PushApart(Robot* other);
+    // Alive and not invulnerable: a contact can count.
+    bool Touchable() const;
+    // The raised shield's forward axis; false when ShildGuard is 0 or the shield part is missing or detached.
+    bool ShieldAxis(plat::math::Vec3* forward) const;
+    // Reaction kind from an attack's mode flags: 8 gives 3, else 1 gives 2, else 1.
+    void SetReaction(int32_t modeFlags);
+    // Knock-back: x and z always, y only in the air.
+    void Push(const plat::math::Vec3& push);
+    // The segment from q along u (length l) against hit.x, then hitUp.x; the distance along it when it hits.
+    bool SegmentHitsBody(const plat::math::Vec3& q, const plat::math::Vec3& u, float l, float* t) const;
+    void BladeBlocked(Robot* attacker, const plat::math::Vec3& shieldAxis);
+    void BladeStrikes(PartAttachedArea* blade, Robot* attacker, const plat::math::Vec3& contact);
+
     // The record count of each channel's array, worked out when the array changes.
     mutable const ScriptEvent* countedEvents_[kMotionChannels] = {};
     mutable int32_t countedRecords_[kMotionChannels] = {};
 };
 
-// Hit-stop frames and the end of the objects that follow a robot's parts; the blade areas take them over when
-// the field objects land (robot_attached.cpp).
+// The robot's hit-stop handed to an object that follows its parts (a blade area freezes while it lasts), and the
+// end of such an object (robot_attached.cpp).
 void HoldAttachedObject(WorldObject* object, int32_t hitStopFrames);
 void EndAttachedObject(WorldObject* object);

@@ -1,14 +1,13 @@
-// What a robot asks of the field objects that follow its parts (the blade areas): they take the robot's hit-stop,
-// and end when the robot is no longer alive or changes its weapon.
-// The blade areas are the battle world's field objects; until they land there is nothing in `attached` to hold
-// or end, so these only keep the robot's side of the hand-over.
+// What a robot asks of the blade areas that follow its parts: its hit-stop every frame, and their end.
 #include "client/robots/robot.h"
+#include "client/world/blade_area.h"
 
 void HoldAttachedObject(WorldObject* object, int32_t hitStopFrames) {
-    (void)object;
-    (void)hitStopFrames;
+    if (object && object->Kind() == kKindPartArea)
+        static_cast<PartAttachedArea*>(object)->holdFrames = hitStopFrames;
 }
 
 void EndAttachedObject(WorldObject* object) {
-    (void)object;
+    if (object && object->Kind() == kKindPartArea)
+        static_cast<PartAttachedArea*>(object)->life = 0;
 }

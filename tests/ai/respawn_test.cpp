@@ -1,6 +1,7 @@
 // Respawn rules on a battle of fixture robots: what passes to the successor and where it stands, lives running
 // out into removal, a remote wreck or the spectator, the team counts, the rebirth voice, the level-up's colour,
 // pilot and name with its draws in order, and the preload of the next random type on a loader thread.
+#include "client/world/summon_circle.h"
 #include "ai_fixture.h"
 #include "robots/robot_world.h"
 
@@ -261,10 +262,11 @@ TEST_F(RespawnTest, NeverCountsTheLossAndTheSummonCircleDoesNot) {
         RespawnRule fn;
         int32_t teamLeft;
         uint64_t draws;
+        int circles;
     };
     const Case cases[] = {
-        {"never", &Robot::RespawnNever, 2, 0},
-        {"summon circle", &Robot::DropSummonCircle, 3, 1},
+        {"never", &Robot::RespawnNever, 2, 0, 0},
+        {"summon circle", &Robot::DropSummonCircle, 3, 1, 1},
     };
     for (const Case& c : cases) {
         Robot* dead = Fallen(c.fn);
@@ -276,6 +278,11 @@ TEST_F(RespawnTest, NeverCountsTheLossAndTheSummonCircleDoesNot) {
         EXPECT_EQ(scene->units[kSlot], nullptr) << c.rule;
         EXPECT_EQ(scene->teamUnitsLeft[3], c.teamLeft) << c.rule;
         EXPECT_EQ(Robots(), before) << c.rule;
+        int circles = 0;
+        for (WorldObject* o = scene->fieldObjects.First(); !scene->fieldObjects.IsEnd(o); o = o->next)
+            circles += dynamic_cast<SummonCircle*>(o) != nullptr;
+        EXPECT_EQ(circles, c.circles) << c.rule;
+        scene->fieldObjects.Reset();
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(BeamShots, ATargetBehindIsLetGoOnlyByTheStraightShot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const float a = c.degreesOff * plat::math::kDegToRad;
-        scene->attackObjects.Reset();
+        ClearWorld();
         TestRobot* target = AddRobot({10 * std::sin(a), 0, 10 * std::cos(a)}, 2);
         AttackObject* shot = c.curving ? static_cast<AttackObject*>(Fire<CurvingBeamShot>(*scene, At({0, 0, 0}), 1,
                                                                                             nullptr, target, 5))
@@ -148,7 +148,7 @@ TEST_F(BeamShots, ABlockThrowsCurlsOffTheShield) {
         EXPECT_EQ(c->ribbonStyle, 0);
         EXPECT_EQ(c->ribbonScale, 1.0f);
     }
-    scene->attackObjects.Reset();
+    ClearWorld();
     BurstBeamShot* burst = Fire<BurstBeamShot>(*scene, At({0, 0, 0}), 1);
     burst->Update();
     TrailPoint* first = burst->trail.FirstPoint();
@@ -171,7 +171,7 @@ TEST_F(BeamShots, AReflectedShotCountsForTheReflector) {
     for (const Case& c : {Case{"StraightBack", true, false}, Case{"AtTheTarget", true, true},
                           Case{"NoOwnerKeepsItsTarget", false, true}}) {
         SCOPED_TRACE(c.name);
-        scene->attackObjects.Reset();
+        ClearWorld();
         scene->combatants.Reset();
         TestRobot* firer = AddRobot({0, 0, -5}, 1);
         TestRobot* aimedAt = AddRobot({0, 0, 20}, 2);
@@ -226,8 +226,7 @@ TEST_F(BeamShots, ABurstShotBurstsWhereAnEnemyShotTouchesIt) {
     for (const Case& c : {Case{"Enemy", 2, false, true}, Case{"SameTeam", 1, false, false},
                           Case{"SameOwner", 2, true, false}}) {
         SCOPED_TRACE(c.name);
-        scene->attackObjects.Reset();
-        scene->effects.Reset();
+        ClearWorld();
         scene->combatants.Reset();
         TestRobot* a = AddRobot({100, 0, 100}, 1);
         TestRobot* b = AddRobot({120, 0, 100}, 2);

@@ -42,7 +42,7 @@ TEST_F(ContinuousBeams, TheHeadAdvancesWhileTheRibbonHasFewerThan200Points) {
     };
     for (const Case c : {Case{200, 199, 200}, Case{199, 250, 199}}) {
         SCOPED_TRACE(c.maxPoints);
-        scene->attackObjects.Reset();
+        ClearWorld();
         ContinuousBeam* beam = FireBeam<ContinuousBeam>(*scene, At({0, 0, 0}), c.maxPoints);
         for (int i = 0; i < 250; ++i)
             beam->Update();
@@ -63,8 +63,7 @@ TEST_F(BeamAgainstWall, IsCutBackWaitsItsReHitFramesAndHitsAgain) {
     };
     for (const Case& c : {Case{10, {6, 16, 26}}, Case{3, {6, 9, 12, 15, 18, 21, 24, 27, 30}}}) {
         SCOPED_TRACE(c.reHit);
-        scene->attackObjects.Reset();
-        scene->effects.Reset();
+        ClearWorld();
         ContinuousBeam* beam = FireBeam<ContinuousBeam>(*scene, FacingX(At(5, 5, 15)), 200, c.reHit);
         std::vector<int> hits;
         for (int frame = 1; frame <= 30; ++frame) {
@@ -187,8 +186,7 @@ TEST_F(ContinuousBeams, WithoutANodeAnImpactDoesNothing) {
 TEST_F(ContinuousBeams, ABlockCutsBackAndHoldsWithCurlsOffTheShield) {
     for (const bool curling : {false, true}) {
         SCOPED_TRACE(curling);
-        scene->attackObjects.Reset();
-        scene->effects.Reset();
+        ClearWorld();
         ContinuousBeam* beam = curling ? FireBeam<ContinuousBeam2>(*scene, At({0, 0, 0}), 200, 12)
                                        : FireBeam<ContinuousBeam>(*scene, At({0, 0, 0}), 200, 12);
         for (int i = 0; i < 5; ++i)
@@ -214,7 +212,7 @@ TEST_F(ContinuousBeams, ABlockCutsBackAndHoldsWithCurlsOffTheShield) {
 TEST_F(ContinuousBeams, AReflectionBendsTheBeamAtTheReflectionPoint) {
     for (const bool aims : {false, true}) {
         SCOPED_TRACE(aims);
-        scene->attackObjects.Reset();
+        ClearWorld();
         scene->combatants.Reset();
         TestRobot* owner = AddRobot({0, 0, -3}, 1);
         TestRobot* reflector = AddRobot({0, 0, 8}, 2);

@@ -113,6 +113,14 @@ protected:
         for (int i = 0; i < n; ++i)
             Frame();
     }
+    // Every world object gone, the followers before what they follow; the combatants stay.
+    void ClearWorld() {
+        scene->removals.Reset();
+        scene->drawQueue.Reset();
+        scene->effects.Reset();
+        scene->fieldObjects.Reset();
+        scene->attackObjects.Reset();
+    }
     bool Exists(uint32_t id) {
         for (WorldObjectList* list : {&scene->attackObjects, &scene->effects, &scene->fieldObjects})
             for (WorldObject* o = list->First(); !list->IsEnd(o); o = o->next)

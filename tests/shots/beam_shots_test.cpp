@@ -56,9 +56,9 @@ TEST_F(BeamShots, ATargetBehindIsLetGoOnlyByTheStraightShot) {
         const float a = c.degreesOff * plat::math::kDegToRad;
         ClearWorld();
         TestRobot* target = AddRobot({10 * std::sin(a), 0, 10 * std::cos(a)}, 2);
-        AttackObject* shot = c.curving ? static_cast<AttackObject*>(Fire<CurvingBeamShot>(*scene, At({0, 0, 0}), 1,
-                                                                                            nullptr, target, 5))
-                                       : Fire<BeamShot>(*scene, At({0, 0, 0}), 1, nullptr, target, 5);
+        AttackObject* shot =
+            c.curving ? static_cast<AttackObject*>(Fire<CurvingBeamShot>(*scene, At({0, 0, 0}), 1, nullptr, target, 5))
+                      : Fire<BeamShot>(*scene, At({0, 0, 0}), 1, nullptr, target, 5);
         shot->speed = 0;
         shot->Update();
         EXPECT_EQ(shot->target, c.kept ? target : nullptr);
@@ -101,9 +101,21 @@ TEST_F(BeamShots, AShotFliesOnThroughAUnitButAMapHitOrABlockEndsIt) {
         int32_t lifetimeAfter;
     };
     const Case cases[] = {
-        {"Unit", [](BeamShot& s, TrailPoint* n) { s.OnHitRobot({0, 0, 1}, n, nullptr); }, 50},
-        {"Map", [](BeamShot& s, TrailPoint* n) { s.OnHitMap({0, 0, 1}, n); }, 0},
-        {"Shield", [](BeamShot& s, TrailPoint* n) { s.OnBlocked({0, 0, 1}, n, nullptr, nullptr); }, 0},
+        {"Unit",
+         [](BeamShot& s, TrailPoint* n) {
+             s.OnHitRobot({0, 0, 1}, n, nullptr);
+         },
+         50},
+        {"Map",
+         [](BeamShot& s, TrailPoint* n) {
+             s.OnHitMap({0, 0, 1}, n);
+         },
+         0},
+        {"Shield",
+         [](BeamShot& s, TrailPoint* n) {
+             s.OnBlocked({0, 0, 1}, n, nullptr, nullptr);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,8 +235,8 @@ TEST_F(BeamShots, ABurstShotBurstsWhereAnEnemyShotTouchesIt) {
         bool sameOwner;
         bool bursts;
     };
-    for (const Case& c : {Case{"Enemy", 2, false, true}, Case{"SameTeam", 1, false, false},
-                          Case{"SameOwner", 2, true, false}}) {
+    for (const Case& c :
+         {Case{"Enemy", 2, false, true}, Case{"SameTeam", 1, false, false}, Case{"SameOwner", 2, true, false}}) {
         SCOPED_TRACE(c.name);
         ClearWorld();
         scene->combatants.Reset();

@@ -197,7 +197,8 @@ TEST_F(MagicCircles, FireStreamsAtTheOwnersTarget) {
             EXPECT_LE(plat::math::Dot(off, right), 3 * 0.707f + 1e-4f);
             EXPECT_GE(plat::math::Dot(off, up), -1e-4f);
             EXPECT_LE(plat::math::Dot(off, up), 3 * 0.707f + 1e-4f);
-            EXPECT_EQ(plat::math::RowVec3(p->trail.world, 2).y, plat::math::RowVec3(circle->quad.world, 2).y) << "the circle's orientation";
+            EXPECT_EQ(plat::math::RowVec3(p->trail.world, 2).y, plat::math::RowVec3(circle->quad.world, 2).y)
+                << "the circle's orientation";
             EXPECT_EQ(p->owner, owner);
             EXPECT_EQ(p->target, target);
             EXPECT_EQ(p->team, 2);

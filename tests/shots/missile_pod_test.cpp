@@ -167,7 +167,8 @@ TEST_F(MissilePods, SparklesDriftOffEverySixthPointEveryThirdFrame) {
             EXPECT_EQ(d->velocity.x, 1);
             EXPECT_NEAR(d->spread, 1.2f * 0.5f, 1e-6f) << "the half-width before this frame's flicker";
             EXPECT_EQ(d->frames, 5);
-            EXPECT_EQ(std::fmod(float(c.points - 1) - d->trail.Position().z, 6.0f), 0.0f) << "every sixth from the head";
+            EXPECT_EQ(std::fmod(float(c.points - 1) - d->trail.Position().z, 6.0f), 0.0f)
+                << "every sixth from the head";
         }
     }
 }
@@ -206,8 +207,10 @@ TEST_F(MissilePods, AStreamEndsWithItsLifetimeOwnerOrOwnersHit) {
         bool ends;
     };
     const Case cases[] = {
-        {"Flying", 50, kLifeAlive, 0, 1, false}, {"LifetimeSpent", 1, kLifeAlive, 0, 0, true},
-        {"OwnerDies", 50, kLifeDying, 0, 0, true}, {"OwnerHit", 50, kLifeAlive, 3, 1, true},
+        {"Flying", 50, kLifeAlive, 0, 1, false},
+        {"LifetimeSpent", 1, kLifeAlive, 0, 0, true},
+        {"OwnerDies", 50, kLifeDying, 0, 0, true},
+        {"OwnerHit", 50, kLifeAlive, 3, 1, true},
         {"OwnerHitWithoutTheFlag", 50, kLifeAlive, 3, 0, false},
     };
     for (const Case& c : cases) {
@@ -254,7 +257,7 @@ TEST_F(MissilePods, AStreamShakesANearCameraWhileItsShakeFramesLast) {
         int32_t after;
     };
     const Case cases[] = {
-        {2.5f, 11, 5, 0, 15}, {2.5f, 10, 5, 0, 0},  {6.9f, 11, 5, 0, 3},  {7.0f, 11, 5, 0, 0},
+        {2.5f, 11, 5, 0, 15}, {2.5f, 10, 5, 0, 0},   {6.9f, 11, 5, 0, 3},   {7.0f, 11, 5, 0, 0},
         {2.5f, 11, 0, 0, 0},  {2.5f, 11, 5, 13, 15}, {2.5f, 11, 5, 14, 14},
     };
     for (const Case& c : cases) {

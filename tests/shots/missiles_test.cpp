@@ -38,11 +38,26 @@ Vec3 Forward(const AttackObject& s) {
 using Hit = std::function<void(AttackObject&)>;
 const std::vector<std::pair<std::string, Hit>>& EveryHit() {
     static const std::vector<std::pair<std::string, Hit>> hits = {
-        {"Unit", [](AttackObject& m) { m.OnHitRobot({0, 0, 1}, m.trail.FirstPoint(), nullptr); }},
-        {"Shield", [](AttackObject& m) { m.OnBlocked({0, 0, 1}, m.trail.FirstPoint(), nullptr, nullptr); }},
-        {"Map", [](AttackObject& m) { m.OnHitMap({0, 0, 1}, m.trail.FirstPoint()); }},
-        {"HitAnother", [](AttackObject& m) { m.OnHitAttack({0, 0, 1}); }},
-        {"ShotDown", [](AttackObject& m) { m.OnShotDown({0, 0, 1}); }},
+        {"Unit",
+         [](AttackObject& m) {
+             m.OnHitRobot({0, 0, 1}, m.trail.FirstPoint(), nullptr);
+         }},
+        {"Shield",
+         [](AttackObject& m) {
+             m.OnBlocked({0, 0, 1}, m.trail.FirstPoint(), nullptr, nullptr);
+         }},
+        {"Map",
+         [](AttackObject& m) {
+             m.OnHitMap({0, 0, 1}, m.trail.FirstPoint());
+         }},
+        {"HitAnother",
+         [](AttackObject& m) {
+             m.OnHitAttack({0, 0, 1});
+         }},
+        {"ShotDown",
+         [](AttackObject& m) {
+             m.OnShotDown({0, 0, 1});
+         }},
     };
     return hits;
 }
@@ -103,18 +118,41 @@ TEST_F(Missiles, BurnersRideOnTheMissileEveryFourthFrameWhileItFlies) {
         float flameWidth;
     };
     const Case cases[] = {
-        {"Homing", [](BattleScene& s) { return FireMissile<HomingMissile>(s, At({0, 0, 0}), 100); }, 8, 2, 0.35f},
-        {"HomingEnds", [](BattleScene& s) { return FireMissile<HomingMissile>(s, At({0, 0, 0}), 6); }, 8, 2, 0.35f},
-        {"Splitting", [](BattleScene& s) { return FireMissile<SplittingMissile>(s, At({0, 0, 0}), 0); }, 109, 28,
-         0.6f},
-        {"SplittingCoasts", [](BattleScene& s) { return FireMissile<SplittingMissile>(s, At({0, 0, 0}), 109); }, 30,
-         0, 0},
-        {"DropBeforeIgnition", [](BattleScene& s) { return FireMissile<DropLaunchMissile>(s, At({0, 0, 0}), 0); },
+        {"Homing",
+         [](BattleScene& s) {
+             return FireMissile<HomingMissile>(s, At({0, 0, 0}), 100);
+         },
+         8, 2, 0.35f},
+        {"HomingEnds",
+         [](BattleScene& s) {
+             return FireMissile<HomingMissile>(s, At({0, 0, 0}), 6);
+         },
+         8, 2, 0.35f},
+        {"Splitting",
+         [](BattleScene& s) {
+             return FireMissile<SplittingMissile>(s, At({0, 0, 0}), 0);
+         },
+         109, 28, 0.6f},
+        {"SplittingCoasts",
+         [](BattleScene& s) {
+             return FireMissile<SplittingMissile>(s, At({0, 0, 0}), 109);
+         },
+         30, 0, 0},
+        {"DropBeforeIgnition",
+         [](BattleScene& s) {
+             return FireMissile<DropLaunchMissile>(s, At({0, 0, 0}), 0);
+         },
          29, 0, 0},
-        {"DropFromAge30", [](BattleScene& s) { return FireMissile<DropLaunchMissile>(s, At({0, 0, 0}), 0); }, 37, 2,
-         0.6666667f},
-        {"SmokeTrailFromAge3", [](BattleScene& s) { return FireMissile<SmokeTrailMissile>(s, At({0, 0, 0}), 0); }, 9,
-         2, 0.6666667f},
+        {"DropFromAge30",
+         [](BattleScene& s) {
+             return FireMissile<DropLaunchMissile>(s, At({0, 0, 0}), 0);
+         },
+         37, 2, 0.6666667f},
+        {"SmokeTrailFromAge3",
+         [](BattleScene& s) {
+             return FireMissile<SmokeTrailMissile>(s, At({0, 0, 0}), 0);
+         },
+         9, 2, 0.6666667f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +197,8 @@ TEST_F(SplittingMissiles, ReleaseThirtyFiveMissilesUnlessShotDownFirst) {
         int explodedAt; // 0: never
         int children;
     };
-    for (const Case c : {Case{0, 35}, Case{140, 0}, Case{141, 0}, Case{142, 1}, Case{144, 2}, Case{209, 34},
-                         Case{210, 35}}) {
+    for (const Case c :
+         {Case{0, 35}, Case{140, 0}, Case{141, 0}, Case{142, 1}, Case{144, 2}, Case{209, 34}, Case{210, 35}}) {
         SCOPED_TRACE(c.explodedAt);
         EXPECT_EQ(ChildrenWhenExplodedAt(c.explodedAt), c.children);
     }
@@ -293,11 +331,10 @@ protected:
         scene->camera.world = MatrixTranslation(cameraDistance, 0, 0);
         scene->cameraShake = shake;
         owner = AddRobot({0, 0, -20}, 4);
-        DropLaunchMissile* m = smokeTrail
-                                   ? FireMissile<SmokeTrailMissile>(*scene, At({0, 0, 0}), 100, owner, nullptr, 200,
-                                                                    0.5f, 2, 10, 4, 102)
-                                   : FireMissile<DropLaunchMissile>(*scene, At({0, 0, 0}), 100, owner, nullptr, 200,
-                                                                    0.5f, 2, 10, 4, 102);
+        DropLaunchMissile* m =
+            smokeTrail
+                ? FireMissile<SmokeTrailMissile>(*scene, At({0, 0, 0}), 100, owner, nullptr, 200, 0.5f, 2, 10, 4, 102)
+                : FireMissile<DropLaunchMissile>(*scene, At({0, 0, 0}), 100, owner, nullptr, 200, 0.5f, 2, 10, 4, 102);
         return m;
     }
     TestRobot* owner = nullptr;
@@ -369,12 +406,8 @@ TEST_F(MissileBlasts, ShotAtAMissileBlastsAndFliesOnWhileItHasHitPoints) {
         bool ends;
     };
     const Case cases[] = {
-        {"HitPointsLeft", 100, 1, true, false},
-        {"NoneLeft", 100, 0, true, true},
-        {"BelowZero", 100, -4, true, true},
-        {"FallingIsAgeZero", 0, 5, true, false},
-        {"Age499", 499, 5, true, false},
-        {"Age500", 500, 0, false, false},
+        {"HitPointsLeft", 100, 1, true, false},  {"NoneLeft", 100, 0, true, true}, {"BelowZero", 100, -4, true, true},
+        {"FallingIsAgeZero", 0, 5, true, false}, {"Age499", 499, 5, true, false},  {"Age500", 500, 0, false, false},
     };
     for (const Case& c : cases) {
         for (const auto& [name, hit] : EveryHit()) {

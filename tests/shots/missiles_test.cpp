@@ -79,6 +79,26 @@ TEST_F(Missiles, ASpentHomingMissileDoesNotExplode) {
     }
 }
 
+// Shot by an enemy shot, a missile explodes at the contact point (every missile can be hit), 0.1 short of its
+// body on the side the shot came from.
+TEST_F(Missiles, AMissileShotByAnEnemyShotExplodesWhereItWasTouched) {
+    TestRobot* a = AddRobot({100, 0, 100}, 1);
+    TestRobot* b = AddRobot({120, 0, 100}, 2);
+    HomingMissile* m = FireMissile<HomingMissile>(*scene, At({0, 0, 0}), 100, a);
+    EXPECT_EQ(m->collideFlags, 15);
+    AttackObject* shot = scene->attackObjects.Create<HomingMissile>(1);
+    shot->Launch(At({0, 0, -2}), 0.1f, 20, 1, 0, 0, nullptr, kWhite, b, nullptr, 3, 0, 0, 0, 10, 1, 2, 100);
+    shot->trail.AddPoint({0, 0, 2});
+    shot->collideFlags = kCollideAttacks;
+    shot->Collide();
+    const std::vector<BlastFlash*> flashes = AllOf<BlastFlash>(scene->effects);
+    ASSERT_EQ(flashes.size(), 2u) << "the missile that was hit and the one whose ribbon hit it";
+    for (const BlastFlash* f : flashes)
+        EXPECT_NEAR(f->Position().z, -0.5f, 1e-5f);
+    EXPECT_EQ(m->hitPoints, 7);
+    EXPECT_EQ(m->lifetime, 0);
+}
+
 // The shrinking end drops a point a frame and lasts at least 20 frames: the missile goes in the first frame with
 // no point left and a lifetime below -19.
 TEST_F(Missiles, AHomingMissileShrinksForAtLeastTwentyFrames) {

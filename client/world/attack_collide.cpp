@@ -44,20 +44,21 @@ void AttackObject::CollideAttacks() {
     if (!scene)
         return;
     WorldObjectList& list = scene->attackObjects;
-    BoundTestedSegments();
+    // The bound is made when the first object that can be hit asks for it: most passes meet none.
+    passBound = kBoundPending;
     // The next object is read after each call: a hit may launch new objects into the list.
     for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
         if (!o->removed)
             o->HitByAttack(this);
     }
-    passBound = 0;
+    passBound = kBoundNone;
 }
 
 void AttackObject::BoundTestedSegments() {
     TrailPointList& points = trail.points;
     const TrailPoint* p = points.First();
     if (IsEnd(points, p)) {
-        passBound = 0;
+        passBound = kBoundNone;
         return;
     }
     Vec3 lo = p->position, hi = p->position;
@@ -68,7 +69,7 @@ void AttackObject::BoundTestedSegments() {
     }
     passBoundCentre = (lo + hi) * 0.5f;
     passBoundRadius = plat::math::Length(hi - lo) * 0.5f;
-    passBound = 1;
+    passBound = kBoundReady;
 }
 
 bool AttackObject::OutOfReach(const Vec3& centre, float reach) const {
@@ -172,7 +173,9 @@ int32_t AttackObject::HitByAttack(WorldObject* other) {
     AttackObject* shot = static_cast<AttackObject*>(other);
     if (shot->team == team || OwnerId(shot->owner) == OwnerId(owner))
         return 0;
-    if (shot->passBound) {
+    if (shot->passBound == kBoundPending)
+        shot->BoundTestedSegments();
+    if (shot->passBound == kBoundReady) {
         const bool outOfReach =
             mesh ? shot->OutOfReach(trail.Position() + mesh->sphereCentre, mesh->sphereRadius + kCoarseMargin)
                  : shot->OutOfReach(trail.Position(), halfWidth * kSquareDiagonal + kCoarseMargin);
@@ -199,7 +202,7 @@ int32_t AttackObject::HitByAttack(WorldObject* other) {
                 shot->AddHit(this, shot->reHitFrames);
                 hitPoints = int16_t(uint16_t(hitPoints) - uint16_t(uint32_t(shot->damage) & 0xFFFFu));
                 const Vec3 point = from - u * (length - t + kImpactStandOff);
-                shot->passBound = 0;
+                shot->passBound = kBoundNone;
                 OnShotDown(point);
                 shot->OnHitAttack(point);
             }

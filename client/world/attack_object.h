@@ -146,7 +146,8 @@ private:
     void BoundTestedSegments();
     bool OutOfReach(const plat::math::Vec3& centre, float reach) const;
 
+    enum PassBound : uint8_t { kBoundNone = 0, kBoundReady = 1, kBoundPending = 2 };
     plat::math::Vec3 passBoundCentre;
     float passBoundRadius = 0;
-    uint8_t passBound = 0;
+    uint8_t passBound = kBoundNone;
 };

@@ -1,11 +1,6 @@
-// STAND-INS for the battle pieces that come with later work: no rule tasks, respawn rules, battleships
-// or online steps yet. Each later piece replaces its functions here.
+// STAND-INS for the battle pieces that come with later work: no rule tasks, battleships or online steps
+// yet. Each later piece replaces its functions here.
 #include "client/battle/battle_hooks.h"
-
-void InstallRespawnRule(Robot& robot, RespawnKind kind) {
-    (void)robot;
-    (void)kind;
-}
 
 Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& placement) {
     (void)scene;

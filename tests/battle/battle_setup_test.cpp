@@ -251,6 +251,25 @@ TEST_F(SetupTest, PracticeHasOneOpponentAtLevelZeroAndOnlyTheCountingTimer) {
     EXPECT_EQ(AllRobots(*scene).size(), 2u);
 }
 
+TEST_F(SetupTest, EachOfflineUnitGetsItsModesRespawnRule) {
+    App& app = GetApp();
+    app.battleRobots[0] = 0;
+    app.battleRobots[1] = 1;
+    app.battleRobots[2] = 2;
+    app.battleRobots[3] = -1;
+    Build();
+    EXPECT_EQ(RobotIn(0)->respawnRule, &Robot::RespawnWithLives);
+    EXPECT_EQ(RobotIn(1)->respawnRule, &Robot::RespawnRandomLevelUp);
+    EXPECT_EQ(RobotIn(2)->respawnRule, &Robot::RespawnRandomLevelUp);
+    app.gameMode = kGameModePractice;
+    Build();
+    EXPECT_EQ(RobotIn(0)->respawnRule, &Robot::RespawnSame);
+    EXPECT_EQ(RobotIn(1)->respawnRule, &Robot::RespawnRandom);
+    app.gameMode = kGameModeTeamBattle;
+    Build();
+    EXPECT_EQ(RobotIn(0)->respawnRule, &Robot::RespawnNever);
+}
+
 TEST_F(SetupTest, TeamBattleIsTwentyAgainstNineteenAroundTheirCentres) {
     App& app = GetApp();
     app.gameMode = kGameModeTeamBattle;

@@ -33,23 +33,11 @@ void Save(const char* name, const std::vector<uint32_t>& frame) {
                                    testsupport::kBattleViewHeight, frame.data()));
 }
 
-// A park in the city: the viewed robot walking away from the camera, others standing and walking around it.
-void StageBattle(BattleView& v) {
-    Robot* own = v.AddRobot(0, 1618, 1585, 45, 0, 8);
-    v.AddRobot(3, 1632, 1604, 225, 1);
-    v.AddRobot(5, 1641, 1598, 200, 1, 8);
-    v.AddRobot(7, 1628, 1614, 160, 1, 6);
-    v.AddRobot(9, 1646, 1616, 225, 1);
-    v.Update(90);
-    v.Chase(*own, 9, 3);
-    v.Update(1);
-}
-
 TEST(BattleFrame, AGeneratedBattleLooksLikeAGame) {
     ASSERT_TRUE(testsupport::EnsureBattleDevice());
     {
         BattleView v;
-        StageBattle(v);
+        v.StageStreetBattle();
         const std::vector<uint32_t>& frame = v.Draw();
         ASSERT_EQ(frame.size(), size_t(testsupport::kBattleViewWidth) * testsupport::kBattleViewHeight);
         Save("battle_frame.png", frame);
@@ -59,7 +47,7 @@ TEST(BattleFrame, AGeneratedBattleLooksLikeAGame) {
         plain.shadowSize = 0;
         plain.hdr = 0;
         BattleView v(plain);
-        StageBattle(v);
+        v.StageStreetBattle();
         Save("battle_frame_plain.png", v.Draw());
     }
 }

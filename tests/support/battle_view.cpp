@@ -29,9 +29,11 @@ public:
     void Draw3D() override {
         plat::gfx::Device* d = GetGraphicsManager().device.get();
         d->Finish();
-        frame = d->ReadBackBuffer();
+        if (on)
+            frame = d->ReadBackBuffer();
     }
     std::vector<uint32_t> frame;
+    bool on = true;
 };
 
 } // namespace
@@ -94,7 +96,9 @@ BattleView::BattleView(const BattleViewOptions& options) {
     s.sky.mesh = &s.stage.skyMesh;
 
     CreateRenderPassTasks(s);
-    frame_ = &s.tasks.CreateOf<FrameCapture>(2)->frame;
+    FrameCapture* capture = s.tasks.CreateOf<FrameCapture>(2);
+    capture->on = options.capture;
+    frame_ = &capture->frame;
 }
 
 BattleView::~BattleView() {
@@ -157,6 +161,18 @@ const std::vector<uint32_t>& BattleView::Draw() {
     GetApp().renderThisFrame = 1;
     scene_->Step();
     return *frame_;
+}
+
+void BattleView::StageStreetBattle() {
+    Robot* own = AddRobot(0, 1618, 1585, 45, 0, 8);
+    AddRobot(3, 1627, 1598, 225, 1);
+    AddRobot(5, 1633, 1592, 200, 1, 8);
+    AddRobot(7, 1622, 1606, 160, 1, 6);
+    AddRobot(9, 1640, 1610, 225, 1);
+    AddRobot(11, 1612, 1600, 100, 1, 2);
+    Update(90);
+    Chase(*own, 9, 3);
+    Update(1);
 }
 
 double MeanBrightness(const std::vector<uint32_t>& frame, int x0, int y0, int x1, int y1) {

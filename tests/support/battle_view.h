@@ -25,6 +25,8 @@ struct BattleViewOptions {
     int32_t hdr = 1;
     int32_t far = 5;
     uint8_t disableShader = 0;
+    // Keep every drawn frame for Draw to return (benchmarks measure the drawing alone).
+    bool capture = true;
 };
 
 class BattleView {
@@ -43,8 +45,12 @@ public:
     void LookAt(const plat::math::Vec3& eye, const plat::math::Vec3& target);
     // Behind and above the robot, looking past it.
     void Chase(Robot& robot, float back, float up);
-    // One frame drawn by the scene's frame step; the back buffer as top-down rows of 0xAARRGGBB.
+    // One frame drawn by the scene's frame step; the back buffer as top-down rows of 0xAARRGGBB (empty without
+    // capture).
     const std::vector<uint32_t>& Draw();
+    // A battle of several robots, standing and walking, in a street of the city's centre, the camera behind the
+    // first one.
+    void StageStreetBattle();
 
     static uint32_t Pixel(const std::vector<uint32_t>& frame, int x, int y) {
         return frame[size_t(y) * kBattleViewWidth + size_t(x)];

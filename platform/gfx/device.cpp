@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <map>
 #include <set>
 #include <thread>
@@ -152,6 +153,16 @@ struct FormatInfo {
     GLenum type;
     bool compressed;
 };
+
+// Freed heap memory the process keeps rather than giving back to the system.
+constexpr int kKeptFreeBytes = 256 << 20;
+
+// The software renderer allocates its binning blocks for every frame and frees them after it: given back to the
+// system each time, they return as fresh pages that fault in and are cleared again, frame after frame.
+void KeepFreedMemory() {
+    static const bool done = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 0;
+    (void)done;
+}
 
 FormatInfo GlFormat(TextureFormat f) {
     switch (f) {
@@ -434,6 +445,7 @@ bool Device::OnDeviceThread() const {
 }
 
 std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) {
+    KeepFreedMemory();
     SDL_GLContext ctx = SDL_GL_CreateContext(window.Native());
     if (!ctx)
         return nullptr;

@@ -292,6 +292,26 @@ struct Device::Impl {
     unsigned hookProgram = 0;
     ProgramHook* hook = nullptr;
 
+    // The indexed draw that waits for the ones that continue it.
+    struct WaitingDraw {
+        bool active = false;
+        GLenum mode = 0;
+        GLuint vertices = 0;
+        size_t offset = 0;
+        int stride = 0;
+        GLuint indices = 0;
+        bool wide = false;
+        int first = 0, count = 0, baseVertex = 0;
+        unsigned program = 0; // the effect program it was set up with, 0 for the emulation
+    } waiting;
+    // The vertex buffer each layout's array reads now, so that it is bound again only when it changes.
+    struct StreamBinding {
+        GLuint buffer = 0;
+        size_t offset = 0;
+        int stride = 0;
+    };
+    std::unordered_map<GLuint, StreamBinding> vaoStreams;
+
     VertexBuffer* stream = nullptr;
     size_t streamOffset = 0;
     int streamStride = 0;
@@ -490,6 +510,7 @@ std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) 
 
 Device::~Device() {
     Impl& im = *impl_;
+    im.waiting.active = false;
     im.backColour.reset();
     im.backDepth.reset();
     // Resources that outlive the device give their GL names up now and never touch GL again.
@@ -854,7 +875,8 @@ void Device::SetFvf(uint32_t fvf) {
 }
 
 void Device::SetProgramHook(unsigned program, ProgramHook* hook) {
-    FlushPending();
+    // The waiting draw keeps its program bound: it is issued only when a draw with another program comes.
+    FlushBatch();
     impl_->hookProgram = program;
     impl_->hook = program ? hook : nullptr;
 }
@@ -1054,17 +1076,59 @@ void Device::DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCou
     Submit(type, primitiveCount, src, static_cast<int>(at / indexSize), 0);
 }
 
+bool Device::HasWaitingDraw() const {
+    return impl_->waiting.active;
+}
+
+void Device::IssueWaitingDraw() {
+    Impl::WaitingDraw& w = impl_->waiting;
+    if (!w.active)
+        return;
+    w.active = false;
+    const uintptr_t at = static_cast<uintptr_t>(w.first) * (w.wide ? 4 : 2);
+    glDrawElementsBaseVertex(w.mode, w.count, w.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(at), w.baseVertex);
+}
+
+bool Device::JoinWaitingDraw(PrimitiveType type, int first, int count, int baseVertex) {
+    Impl& im = *impl_;
+    const Impl::WaitingDraw& w = im.waiting;
+    // Any state change since the waiting draw was set up has issued it already, so only what the draw itself
+    // names is compared; strips and fans cannot be joined.
+    if (!w.active || type != PrimitiveType::kTriangleList || w.mode != GL_TRIANGLES || !im.stream || !im.indices ||
+        w.vertices != im.stream->name_ || w.offset != im.streamOffset ||
+        w.stride != (im.streamStride > 0 ? im.streamStride : FvfStride(fvf_)) || w.indices != im.indices->name_ ||
+        w.wide != im.indices->wide_ || w.baseVertex != baseVertex || w.first + w.count != first ||
+        w.program != im.hookProgram)
+        return false;
+    im.waiting.count += count;
+    return true;
+}
+
 void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& src, int first, int baseVertex) {
     Impl& im = *impl_;
+    IssueWaitingDraw();
     PrepareDraw();
     const GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+    Impl::StreamBinding& bound = im.vaoStreams[vao];
+    if (bound.buffer != src.vertices || bound.offset != src.offset || bound.stride != src.stride) {
+        glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+        bound = {src.vertices, src.offset, src.stride};
+    }
     if (src.indices)
         im.BindElements(vao, src.indices);
     im.BindVao(vao);
     if (!UseProgramForDraw())
         return;
     const int count = VertexCount(type, primitiveCount);
+    ++drawCount_;
+    if (src.indices && src.indices != im.streamIbo) {
+        // Drawn when the next draw does not continue it.
+        im.waiting = Impl::WaitingDraw{true,       GlPrimitive(type), src.vertices,  src.offset,
+                                       src.stride, src.indices,       src.wide,      first,
+                                       count,      baseVertex,        im.hookProgram};
+        return;
+    }
     if (src.indices) {
         const uintptr_t at = static_cast<uintptr_t>(first) * (src.wide ? 4 : 2);
         glDrawElementsBaseVertex(GlPrimitive(type), count, src.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -1072,7 +1136,6 @@ void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& sr
     } else {
         glDrawArrays(GlPrimitive(type), first, count);
     }
-    ++drawCount_;
 }
 
 namespace {
@@ -1192,13 +1255,15 @@ void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCou
 }
 
 void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount) {
-    FlushPending(); // a sprite batch still waiting was asked for first
+    FlushBatch(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || !im.indices || im.level != CooperativeLevel::kOk || startIndex < 0)
         return;
     const size_t indexSize = im.indices->wide_ ? 4 : 2;
     if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * indexSize > im.indices->size_)
+        return;
+    if (JoinWaitingDraw(type, startIndex, count, baseVertex))
         return;
     DrawSource src;
     src.vertices = im.stream->name_;
@@ -1330,6 +1395,8 @@ std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(size_t bytes, bool indice
 }
 
 void Device::SetStreamSource(VertexBuffer* buffer, size_t offset, int stride) {
+    if (buffer == impl_->stream && offset == impl_->streamOffset && stride == impl_->streamStride)
+        return;
     FlushPending();
     impl_->stream = buffer;
     impl_->streamOffset = offset;
@@ -1337,6 +1404,8 @@ void Device::SetStreamSource(VertexBuffer* buffer, size_t offset, int stride) {
 }
 
 void Device::SetIndices(IndexBuffer* buffer) {
+    if (buffer == impl_->indices)
+        return;
     FlushPending();
     impl_->indices = buffer;
 }
@@ -1504,6 +1573,7 @@ void Device::Forget(const GpuTexture* texture) {
 }
 
 void Device::Forget(const DepthSurface* depth) {
+    FlushPending();
     Impl& im = *impl_;
     im.depths.erase(const_cast<DepthSurface*>(depth));
     for (auto it = im.fbos.begin(); it != im.fbos.end();) {
@@ -1546,8 +1616,7 @@ bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (bytes != TextureLevelBytes(format_, w, h))
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     const FormatInfo fi = GlFormat(format_);
     if (kind_ == TextureKind::kCube) {
         if (fi.compressed)
@@ -1571,6 +1640,7 @@ bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, co
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)
         return false;
+    device_->DrawQueued();
     glTextureSubImage2D(name_, level, x, y, width, height, fi.format, fi.type, pixels);
     return true;
 }
@@ -1578,12 +1648,14 @@ bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, co
 void GpuTexture::GenerateMips() {
     if (!device_ || levels_ <= 1 || GlFormat(format_).compressed)
         return;
+    device_->DrawQueued();
     glGenerateTextureMipmap(name_);
 }
 
 bool GpuTexture::Read(uint32_t* out) const {
     if (!device_ || kind_ != TextureKind::k2D || !out)
         return false;
+    device_->DrawQueued();
     const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     switch (format_) {
     case TextureFormat::kA8R8G8B8:
@@ -1611,6 +1683,7 @@ bool GpuTexture::Read(uint32_t* out) const {
 VertexBuffer::~VertexBuffer() {
     if (!device_)
         return;
+    device_->DrawQueued();
     device_->Internals().vertexBuffers.erase(this);
     glDeleteBuffers(1, &name_);
 }
@@ -1618,8 +1691,7 @@ VertexBuffer::~VertexBuffer() {
 bool VertexBuffer::Update(size_t offset, const void* data, size_t bytes) {
     if (!device_ || !data || offset > size_ || bytes > size_ - offset)
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     glNamedBufferSubData(name_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     return true;
 }
@@ -1627,6 +1699,7 @@ bool VertexBuffer::Update(size_t offset, const void* data, size_t bytes) {
 IndexBuffer::~IndexBuffer() {
     if (!device_)
         return;
+    device_->DrawQueued();
     device_->Internals().indexBuffers.erase(this);
     Device::Impl& im = device_->Internals();
     for (auto& [vao, buf] : im.vaoElements)
@@ -1638,8 +1711,7 @@ IndexBuffer::~IndexBuffer() {
 bool IndexBuffer::Update(size_t offset, const void* data, size_t bytes) {
     if (!device_ || !data || offset > size_ || bytes > size_ - offset)
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     glNamedBufferSubData(name_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     return true;
 }

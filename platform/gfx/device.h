@@ -190,8 +190,15 @@ public:
     PendingBatch* GetPendingBatch() const { return pending_; }
     // Binds a texture (2D or cube) to a unit with sampler states (SamplerState::kCount values) for the next draw.
     void BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samplerStates);
-    // Draw calls issued since creation (benchmarks).
+    // Draw calls issued (or waiting to be issued) since creation (tests and benchmarks).
     uint64_t DrawCount() const { return drawCount_; }
+    // An indexed draw waits so that the next one may join it: one call for the subsets of a mesh that follow one
+    // another when nothing the drawing reads changed between them. Every state change issues it first; an
+    // effect issues it when a parameter its program reads changes.
+    bool HasWaitingDraw() const;
+    void IssueWaitingDraw();
+    // Draws what waits: before a resource is read, changed or destroyed behind the device's states.
+    void DrawQueued() { FlushPending(); }
 
     // For the resource classes. False (with one message) on any thread but the one that made the device.
     bool OnDeviceThread() const;
@@ -204,10 +211,17 @@ public:
 
 private:
     Device();
+    // Whatever waits (the sprite batch, then the waiting draw) is drawn before a state it relies on changes.
     void FlushPending() {
+        FlushBatch();
+        IssueWaitingDraw();
+    }
+    void FlushBatch() {
         if (pending_)
             pending_->Flush();
     }
+    // Joins the draw to the waiting one when it continues it with the same program, buffers and states.
+    bool JoinWaitingDraw(PrimitiveType type, int first, int count, int baseVertex);
     void ResetStates();
     void FollowWindowState() const;
     void PrepareDraw();

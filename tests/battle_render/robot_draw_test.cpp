@@ -106,9 +106,10 @@ TEST_F(RobotDrawing, HiddenPartsAreSkippedByAllThree) {
     part->SetHidden(1);
     const Counts hidden = Count(*r);
     part->SetHidden(0);
+    // (The shadow's subsets of one part may be joined into fewer draws.)
     EXPECT_GT(shown.draw, hidden.draw);
     EXPECT_EQ(shown.draw - hidden.draw, shown.glow - hidden.glow);
-    EXPECT_EQ(shown.draw - hidden.draw, shown.shadow - hidden.shadow);
+    EXPECT_GT(shown.shadow, hidden.shadow);
 }
 
 TEST_F(RobotDrawing, ShaderValueChoosesThePathAndOthersDrawOnlyTheShadow) {

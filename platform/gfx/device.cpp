@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <epoxy/gl.h>
 #include <malloc.h>
@@ -863,6 +864,8 @@ void Device::LightEnable(int index, bool enable) {
 }
 
 void Device::SetMaterial(const Material& material) {
+    if (std::memcmp(&material, &material_, sizeof material) == 0)
+        return;
     FlushPending();
     material_ = material;
     ++impl_->versions[kGroupMaterial];

@@ -10,6 +10,8 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
+#include <vector>
+
 using plat::gfx::RenderState;
 using plat::gfx::SamplerState;
 using plat::math::Matrix;
@@ -42,7 +44,17 @@ struct MapView {
     int32_t row = 0, column = 0;
     bool shadows = false;
     Matrix scrollA = {}, scrollB = {};
+    // The run of copies of one building waiting to be drawn.
+    Mesh* runMesh = nullptr;
+    std::vector<Matrix>& runWorlds;
 };
+
+// Kept between frames so that a frame allocates nothing.
+std::vector<Matrix>& RunWorlds() {
+    static std::vector<Matrix> worlds;
+    worlds.clear();
+    return worlds;
+}
 
 // A building or wreck with its own materials: shadowed through the effect, or fixed-function.
 void DrawBuilding(MapView& v, Mesh* mesh, const Vec3& at, bool shadowed) {
@@ -72,7 +84,20 @@ void DrawPieces(MapView& v, MapCell& cell, bool near) {
     }
 }
 
+// Copies of one building that follow one another in a cell, drawn fixed-function in one call per material.
+void DrawRun(MapView& v) {
+    if (v.runWorlds.size() == 1) {
+        v.device.SetTransform(plat::gfx::TransformType::kWorld, v.runWorlds[0]);
+        v.runMesh->Draw();
+    } else if (!v.runWorlds.empty()) {
+        v.runMesh->DrawInstances(v.runWorlds.data(), int(v.runWorlds.size()));
+    }
+    v.runWorlds.clear();
+    v.runMesh = nullptr;
+}
+
 void DrawBuildings(MapView& v, MapCell& cell, bool near) {
+    const bool shadowed = near && v.shadows;
     for (BuildingNode* b = cell.buildings.First(); !cell.buildings.IsEnd(b); b = b->next) {
         if (b->state != kBuildingUp || !b->drawMesh)
             continue;
@@ -80,13 +105,19 @@ void DrawBuildings(MapView& v, MapCell& cell, bool near) {
         const float r = b->drawMesh->sphereRadius;
         if (!v.scene.frustum.TestSphere(c.x, c.y, c.z, r))
             continue;
-        if (plat::math::Length(v.eye - c) > r) {
-            DrawBuilding(v, b->drawMesh, b->position, near && v.shadows);
-        } else {
+        if (plat::math::Length(v.eye - c) <= r) {
             // Seen from inside it would hide the view: drawn half clear after everything else.
             v.scene.nearMapObjects.CreateOf<WreckEntry>(kNearObjectKey)->building = b;
+        } else if (shadowed) {
+            DrawBuilding(v, b->drawMesh, b->position, true);
+        } else {
+            if (b->drawMesh != v.runMesh)
+                DrawRun(v);
+            v.runMesh = b->drawMesh;
+            v.runWorlds.push_back(Placed(b->position));
         }
     }
+    DrawRun(v);
 }
 
 // The water: an opaque layer scrolling one way under a half-clear one scrolling the other.
@@ -116,7 +147,7 @@ void MapPass(BattleScene& scene) {
     if (!gm.device)
         return;
     plat::gfx::Device& d = *gm.device;
-    MapView v{scene, d, scene.camera.Position()};
+    MapView v{scene, d, scene.camera.Position(), 0, 0, false, {}, {}, nullptr, RunWorlds()};
     v.row = CellIndex(v.eye.z);
     v.column = CellIndex(v.eye.x);
     v.shadows = ShadowsActive(scene) && gm.effect;

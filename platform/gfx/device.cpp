@@ -38,6 +38,7 @@ enum UniformGroup {
 enum UniformSlot {
     kUWorld,
     kUWorldViewProj,
+    kUViewProj,
     kUNormalMatrix,
     kUEye,
     kUViewZ,
@@ -64,10 +65,10 @@ enum UniformSlot {
 };
 
 const char* const kUniformNames[kUniforms] = {
-    "uWorld",      "uWorldViewProj", "uNormalMatrix", "uEye",           "uViewZ",         "uViewport",
-    "uLightDir",   "uLightDiffuse",  "uLightAmbient", "uLightSpecular", "uLightOn",       "uMatDiffuse",
-    "uMatAmbient", "uMatSpecular",   "uMatEmissive",  "uMatPower",      "uGlobalAmbient", "uFogRange",
-    "uFogColor",   "uAlphaRef",      "uTexMatrix0",   "uTexMatrix1",    "uTex0",          "uTex1",
+    "uWorld",       "uWorldViewProj", "uViewProj",     "uNormalMatrix",  "uEye",      "uViewZ",      "uViewport",
+    "uLightDir",    "uLightDiffuse",  "uLightAmbient", "uLightSpecular", "uLightOn",  "uMatDiffuse", "uMatAmbient",
+    "uMatSpecular", "uMatEmissive",   "uMatPower",     "uGlobalAmbient", "uFogRange", "uFogColor",   "uAlphaRef",
+    "uTexMatrix0",  "uTexMatrix1",    "uTex0",         "uTex1",
 };
 
 struct FfProgram {
@@ -286,6 +287,7 @@ struct Device::Impl {
     // Derived transform data, recomputed when the transform group changes.
     uint32_t derivedVersion = 0;
     math::Matrix wvp;
+    math::Matrix vp;
     float normal3[9] = {};
     math::Vec3 eye;
     float viewZ[4] = {};
@@ -334,6 +336,9 @@ struct Device::Impl {
 
     GLuint Sampler(const uint32_t* st);
     GLuint Vao(uint32_t fvf);
+    GLuint InstanceVao(uint32_t fvf);
+    static void DescribeVertex(GLuint vao, uint32_t fvf);
+    std::unordered_map<uint32_t, GLuint> instanceVaos;
     void BindVao(GLuint vao) {
         if (vao != boundVao) {
             glBindVertexArray(vao);
@@ -398,12 +403,25 @@ GLuint Device::Impl::Sampler(const uint32_t* st) {
     return s;
 }
 
-GLuint Device::Impl::Vao(uint32_t fvf) {
-    auto it = vaos.find(fvf);
-    if (it != vaos.end())
+GLuint Device::Impl::InstanceVao(uint32_t fvf) {
+    auto it = instanceVaos.find(fvf);
+    if (it != instanceVaos.end())
         return it->second;
+    // The vertex attributes of the format, and the world rows from binding 1, one per copy.
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
+    DescribeVertex(vao, fvf);
+    for (GLuint row = 0; row < 4; ++row) {
+        glEnableVertexArrayAttrib(vao, kAttrWorldRow0 + row);
+        glVertexArrayAttribFormat(vao, kAttrWorldRow0 + row, 4, GL_FLOAT, GL_FALSE, row * 16);
+        glVertexArrayAttribBinding(vao, kAttrWorldRow0 + row, 1);
+    }
+    glVertexArrayBindingDivisor(vao, 1, 1);
+    instanceVaos[fvf] = vao;
+    return vao;
+}
+
+void Device::Impl::DescribeVertex(GLuint vao, uint32_t fvf) {
     GLuint off = 0;
     auto attr = [&](GLuint slot, GLint size, GLenum type, GLboolean norm, GLuint bytes) {
         glEnableVertexArrayAttrib(vao, slot);
@@ -425,6 +443,15 @@ GLuint Device::Impl::Vao(uint32_t fvf) {
         attr(kAttrTex0, 2, GL_FLOAT, GL_FALSE, 8);
     if (fvf & kFvfTex2)
         attr(kAttrTex1, 2, GL_FLOAT, GL_FALSE, 8);
+}
+
+GLuint Device::Impl::Vao(uint32_t fvf) {
+    auto it = vaos.find(fvf);
+    if (it != vaos.end())
+        return it->second;
+    GLuint vao = 0;
+    glCreateVertexArrays(1, &vao);
+    DescribeVertex(vao, fvf);
     vaos[fvf] = vao;
     return vao;
 }
@@ -534,6 +561,8 @@ Device::~Device() {
     for (auto& [key, fbo] : im.fbos)
         glDeleteFramebuffers(1, &fbo);
     for (auto& [key, vao] : im.vaos)
+        glDeleteVertexArrays(1, &vao);
+    for (auto& [key, vao] : im.instanceVaos)
         glDeleteVertexArrays(1, &vao);
     for (auto& [key, p] : im.programs)
         glDeleteProgram(p.program);
@@ -1220,7 +1249,8 @@ void DeviceDerived::Update(Device::Impl& im, const math::Matrix* t) {
     if (im.derivedVersion == im.versions[kGroupTransform])
         return;
     im.derivedVersion = im.versions[kGroupTransform];
-    im.wvp = math::MatrixMultiply(math::MatrixMultiply(t[0], t[1]), t[2]);
+    im.vp = math::MatrixMultiply(t[1], t[2]);
+    im.wvp = math::MatrixMultiply(t[0], im.vp);
     // Normals go through the inverse transpose of the world's 3 x 3 part.
     math::Matrix w3 = t[0];
     w3.m[3][0] = w3.m[3][1] = w3.m[3][2] = 0;
@@ -1277,7 +1307,37 @@ void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startI
     Submit(type, primitiveCount, src, startIndex, baseVertex);
 }
 
-bool Device::UseProgramForDraw() {
+static_assert(sizeof(math::Matrix) == 64, "a world matrix is one instance's four rows");
+
+void Device::DrawIndexedInstances(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount,
+                                  const math::Matrix* worlds, int count) {
+    FlushPending();
+    Impl& im = *impl_;
+    const int indices = VertexCount(type, primitiveCount);
+    if (indices <= 0 || count <= 0 || !worlds || !im.stream || !im.indices || im.hookProgram || (fvf_ & kFvfXyzrhw) ||
+        im.level != CooperativeLevel::kOk || startIndex < 0)
+        return;
+    const size_t indexSize = im.indices->wide_ ? 4 : 2;
+    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(indices)) * indexSize > im.indices->size_)
+        return;
+    const size_t rows = im.StreamWrite(false, worlds, static_cast<size_t>(count) * sizeof(math::Matrix));
+    PrepareDraw();
+    const GLuint vao = im.InstanceVao(fvf_);
+    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
+    glVertexArrayVertexBuffer(vao, 1, im.streamVbo, static_cast<GLintptr>(rows), sizeof(math::Matrix));
+    im.BindElements(vao, im.indices->name_);
+    im.BindVao(vao);
+    if (!UseProgramForDraw(true))
+        return;
+    const uintptr_t at = static_cast<uintptr_t>(startIndex) * indexSize;
+    glDrawElementsInstancedBaseVertex(GlPrimitive(type), indices,
+                                      im.indices->wide_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(at), count, baseVertex);
+    ++drawCount_;
+}
+
+bool Device::UseProgramForDraw(bool instanced) {
     Impl& im = *impl_;
     if (im.hookProgram) {
         im.UseProgram(im.hookProgram);
@@ -1288,6 +1348,7 @@ bool Device::UseProgramForDraw() {
     auto rs = [&](RenderState s) { return renderStates_[static_cast<int>(s)]; };
     FfKey key;
     key.pretransformed = (fvf_ & kFvfXyzrhw) != 0;
+    key.instanced = instanced && !key.pretransformed;
     key.hasNormal = (fvf_ & kFvfNormal) != 0;
     key.hasDiffuse = (fvf_ & kFvfDiffuse) != 0;
     key.hasSpecular = (fvf_ & kFvfSpecular) != 0;
@@ -1328,6 +1389,7 @@ bool Device::UseProgramForDraw() {
         if (p->uploaded[kGroupTransform] != im.versions[kGroupTransform]) {
             glProgramUniformMatrix4fv(p->program, p->loc[kUWorld], 1, GL_FALSE, transforms_[0].Data());
             glProgramUniformMatrix4fv(p->program, p->loc[kUWorldViewProj], 1, GL_FALSE, im.wvp.Data());
+            glProgramUniformMatrix4fv(p->program, p->loc[kUViewProj], 1, GL_FALSE, im.vp.Data());
             glProgramUniformMatrix3fv(p->program, p->loc[kUNormalMatrix], 1, GL_FALSE, im.normal3);
             glProgramUniform3f(p->program, p->loc[kUEye], im.eye.x, im.eye.y, im.eye.z);
             glProgramUniform4fv(p->program, p->loc[kUViewZ], 1, im.viewZ);

@@ -80,7 +80,8 @@ enum AttributeSlot {
     kAttrDiffuse = 2,
     kAttrSpecular = 3,
     kAttrTex0 = 4,
-    kAttrTex1 = 5
+    kAttrTex1 = 5,
+    kAttrWorldRow0 = 6 // 6 to 9: the rows of an instance's world matrix
 };
 
 // Everything an effect pass or the sprite changes, captured and put back as one.
@@ -157,6 +158,11 @@ public:
     void SetIndices(IndexBuffer* buffer);
     void DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
     void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount);
+    // The indexed range once for each world matrix, in one call: for the repeated parts of a scene drawn through
+    // the fixed-function states (the world transform is not used). With an effect pass open the effect places
+    // what it draws, so this draws nothing.
+    void DrawIndexedInstances(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount,
+                              const math::Matrix* worlds, int count);
 
     // levels 0 makes the full mip chain. Null when the size or format cannot be made.
     std::unique_ptr<GpuTexture> CreateTexture(int width, int height, int levels, TextureFormat format,
@@ -225,7 +231,7 @@ private:
     void ResetStates();
     void FollowWindowState() const;
     void PrepareDraw();
-    bool UseProgramForDraw();
+    bool UseProgramForDraw(bool instanced = false);
     struct DrawSource;
     void Submit(PrimitiveType type, int primitiveCount, const DrawSource& source, int first, int baseVertex);
 

@@ -1,10 +1,11 @@
-// Indexed draws that continue one another are joined into one call when nothing the drawing reads changed
-// between them, and the picture is the one separate draws give.
+// Fewer, larger draws with the picture of separate ones: indexed draws that continue one another are joined
+// into one call when nothing the drawing reads changed between them, and copies of one mesh go in one call.
 #include "gfx_fixture.h"
 
 #include "platform/gfx/draw2d.h"
 #include "platform/gfx/effect.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -141,6 +142,101 @@ TEST_F(JoinedDraws, EffectParametersSplitOnlyWhenTheProgramReadsThem) {
         EXPECT_EQ(Pixel(8, 24), 0xFF00FF00u);
         EXPECT_CHANNEL_NEAR(Pixel(56, 24), 8, gfxtest::Channel(c.right, 8), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace plat::gfx;
+using gfxtest::DeviceTest;
+using gfxtest::kHeight;
+using gfxtest::kWidth;
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+// A lit, fogged square drawn at three places: once in one call, once a call each.
+class InstancedDraws : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        const LitVertex v[4] = {{-1, -1, 0, 0, 0, -1, 0, 1},
+                                {-1, 1, 0, 0, 0, -1, 0, 0},
+                                {1, -1, 0, 0, 0, -1, 1, 1},
+                                {1, 1, 0, 0, 0, -1, 1, 0}};
+        const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+        vb = device->CreateVertexBuffer(sizeof v, v);
+        ib = device->CreateIndexBuffer(sizeof idx, false, idx);
+        device->SetTransform(TransformType::kView, plat::math::Matrix());
+        device->SetTransform(TransformType::kProjection,
+                             gfxtest::PerspectiveFovLH(1.0f, float(kWidth) / kHeight, 0.1f, 100));
+        Light light;
+        light.diffuse = {1, 0.8f, 0.6f, 1};
+        light.ambient = {0.1f, 0.1f, 0.1f, 1};
+        light.direction = {0.3f, -0.2f, 1};
+        device->SetLight(0, light);
+        device->LightEnable(0, true);
+        device->SetRenderState(RenderState::kLighting, 1);
+        device->SetRenderState(RenderState::kFogEnable, 1);
+        device->SetRenderState(RenderState::kFogVertexMode, kFogLinear);
+        device->SetRenderState(RenderState::kFogColor, 0xFF204080);
+        device->SetRenderStateF(RenderState::kFogStart, 4);
+        device->SetRenderStateF(RenderState::kFogEnd, 30);
+        Material m;
+        m.diffuse = m.ambient = {0.9f, 0.7f, 0.5f, 1};
+        device->SetMaterial(m);
+        device->SetTexture(0, nullptr);
+        device->SetFvf(kFvfXyz | kFvfNormal | kFvfTex1);
+        device->SetStreamSource(vb.get(), 0, sizeof(LitVertex));
+        device->SetIndices(ib.get());
+        // Moved, turned and stretched, at three depths through the fog.
+        worlds[0] = plat::math::MatrixTranslation(-2.5f, 0, 6);
+        worlds[1] = plat::math::MatrixRotationY(0.6f) * plat::math::MatrixTranslation(0, 0.5f, 12);
+        worlds[2] = plat::math::MatrixScaling(1.5f, 0.5f, 1) * plat::math::MatrixTranslation(2.5f, -0.5f, 20);
+    }
+    std::vector<uint32_t> Frame() {
+        device->Finish();
+        return device->ReadBackBuffer();
+    }
+
+    std::unique_ptr<VertexBuffer> vb;
+    std::unique_ptr<IndexBuffer> ib;
+    plat::math::Matrix worlds[3];
+};
+
+TEST_F(InstancedDraws, CopiesInOneCallLookLikeACallEach) {
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    for (const plat::math::Matrix& w : worlds) {
+        device->SetTransform(TransformType::kWorld, w);
+        device->DrawIndexedPrimitive(PrimitiveType::kTriangleList, 0, 0, 2);
+    }
+    const std::vector<uint32_t> separate = Frame();
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    const uint64_t before = device->DrawCount();
+    device->DrawIndexedInstances(PrimitiveType::kTriangleList, 0, 0, 2, worlds, 3);
+    EXPECT_EQ(device->DrawCount() - before, 1u);
+    const std::vector<uint32_t> joined = Frame();
+    int drawn = 0, off = 0;
+    for (size_t i = 0; i < separate.size(); ++i) {
+        drawn += separate[i] != 0xFF000000u ? 1 : 0;
+        for (int shift : {0, 8, 16})
+            off = std::max(off, std::abs(gfxtest::Channel(separate[i], shift) - gfxtest::Channel(joined[i], shift)));
+    }
+    EXPECT_GT(drawn, 150);
+    EXPECT_LE(off, 1);
+}
+
+TEST_F(InstancedDraws, NothingIsDrawnWithoutCopiesOrPastTheIndices) {
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    const uint64_t before = device->DrawCount();
+    device->DrawIndexedInstances(PrimitiveType::kTriangleList, 0, 0, 2, worlds, 0);
+    device->DrawIndexedInstances(PrimitiveType::kTriangleList, 0, 0, 2, nullptr, 3);
+    // Past the end of the indices.
+    device->DrawIndexedInstances(PrimitiveType::kTriangleList, 0, 3, 2, worlds, 3);
+    EXPECT_EQ(device->DrawCount(), before);
+    EXPECT_EQ(Frame()[size_t(kHeight / 2) * kWidth + kWidth / 2], 0xFF000000u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/math/vector.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace passtest {
@@ -98,7 +99,8 @@ TEST_F(RobotDrawing, HiddenPartsAreSkippedByAllThree) {
     ModelNode* part = nullptr;
     for (int32_t i = 0; i < r->partCount && !part; ++i) {
         ModelNode* p = r->parts[i];
-        if (!p->hidden && p->mesh && p->mesh->materialCount > 0 && p->mesh->faceCount > 0)
+        // A leaf: hiding a node hides what hangs from it too.
+        if (!p->hidden && p->mesh && p->mesh->materialCount > 0 && p->mesh->faceCount > 0 && !FirstChildFrom(p, 0))
             part = p;
     }
     ASSERT_TRUE(part);
@@ -106,9 +108,12 @@ TEST_F(RobotDrawing, HiddenPartsAreSkippedByAllThree) {
     part->SetHidden(1);
     const Counts hidden = Count(*r);
     part->SetHidden(0);
-    // (The shadow's subsets of one part may be joined into fewer draws.)
-    EXPECT_GT(shown.draw, hidden.draw);
-    EXPECT_EQ(shown.draw - hidden.draw, shown.glow - hidden.glow);
+    // (Subsets that the glow and shadow draw alike are joined, so only the main pass loses one draw a subset.)
+    uint32_t subsets = 0;
+    for (const MeshGeometry::Subset& s : part->mesh->mesh->subsets)
+        subsets += s.faceCount > 0 ? 1 : 0;
+    EXPECT_EQ(shown.draw - hidden.draw, std::min(subsets, part->mesh->materialCount));
+    EXPECT_GT(shown.glow, hidden.glow);
     EXPECT_GT(shown.shadow, hidden.shadow);
 }
 

@@ -164,13 +164,17 @@ const std::vector<uint32_t>& BattleView::Draw() {
 }
 
 void BattleView::StageStreetBattle() {
-    Robot* own = AddRobot(0, 1618, 1585, 45, 0, 8);
-    AddRobot(3, 1627, 1598, 225, 1);
-    AddRobot(5, 1633, 1592, 200, 1, 8);
-    AddRobot(7, 1622, 1606, 160, 1, 6);
-    AddRobot(9, 1640, 1610, 225, 1);
-    AddRobot(11, 1612, 1600, 100, 1, 2);
-    Update(90);
+    Robot* own = AddRobot(0, 1618, 1585, 45, 0);
+    AddRobot(3, 1621.5f, 1594.2f, 225, 1);
+    Robot* walkers[] = {AddRobot(5, 1629.3f, 1590.7f, 200, 1), AddRobot(7, 1627.9f, 1597.7f, 160, 1),
+                        AddRobot(11, 1622.2f, 1600.6f, 250, 1)};
+    AddRobot(9, 1636.4f, 1594.9f, 225, 1);
+    // Landed first, then a few steps into their walk.
+    Update(100);
+    const uint8_t directions[] = {8, 6, 2};
+    for (int i = 0; i < 3; ++i)
+        walkers[i]->netInput.direction = directions[i];
+    Update(24);
     Chase(*own, 9, 3);
     Update(1);
 }

@@ -314,3 +314,82 @@ TEST_F(GeneratedBattle, BlurredGlowStaysWhereItShone) {
 
 } // namespace
 } // namespace passtest
+
+namespace passtest {
+namespace {
+
+TEST_F(BoxStage, WaterIsDrawnInTwoLayersAndTheMapStatesComeBack) {
+    BattleScene& s = Scene();
+    StageRecord& st = s.stage;
+    ASSERT_TRUE(worldtest::LoadBoxes(&st.waterMesh, {{0, 0, 0, 30, 0.1f, 30}}));
+    GetApp().far = 1;
+    s.camera.world = plat::math::MatrixTranslation(315, 5, 315);
+    SeeEverything(s);
+    s.mapLodBias = -0.5f;
+    s.scroll[0] = 0.25f;
+    s.scroll[1] = 0.5f;
+    const uint64_t dry = CountDraws([&] { RunPass(s, "MapPass"); });
+    st.rows[0].waterHeight = -2;
+    BuildMapGrid(s);
+    // Each of the nine cells: its piece, then the water once opaque and once half clear.
+    EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), dry + 18);
+    const plat::gfx::Device& d = Device();
+    EXPECT_EQ(d.GetMaterial().diffuse.a, 0.5f);
+    // The half-clear layer scrolls the other way.
+    const plat::math::Matrix& scrolled = d.GetTransform(plat::gfx::TransformType::kTexture0);
+    EXPECT_EQ(scrolled.m[3][0], -0.25f);
+    EXPECT_EQ(scrolled.m[3][1], -0.5f);
+    EXPECT_EQ(d.GetTextureStageState(0, plat::gfx::StageState::kTransformFlags), plat::gfx::kTexTransformOff);
+    EXPECT_EQ(d.GetRenderState(RenderState::kCullMode), plat::gfx::kCullCcw);
+    EXPECT_EQ(d.GetRenderState(RenderState::kZWriteEnable), 1u);
+    EXPECT_EQ(d.GetRenderState(RenderState::kAlphaTestEnable), 0u);
+    EXPECT_EQ(plat::gfx::BitsFloat(d.GetSamplerState(0, plat::gfx::SamplerState::kMipLodBias)), 0.0f);
+}
+
+// What each state pass leaves behind for the passes after it.
+TEST_F(RenderPasses, StatePassesSetAndRestoreWhatFollowsThem) {
+    BattleScene& s = Scene();
+    plat::gfx::Device& d = Device();
+    struct Expect {
+        RenderState state;
+        uint32_t value;
+    };
+    struct Case {
+        const char* pass;
+        std::vector<Expect> after;
+    };
+    const Case cases[] = {
+        {"TranslucentBegin",
+         {{RenderState::kLighting, 0},
+          {RenderState::kFogEnable, 0},
+          {RenderState::kZWriteEnable, 0},
+          {RenderState::kCullMode, plat::gfx::kCullNone}}},
+        {"TranslucentEnd",
+         {{RenderState::kLighting, 1},
+          {RenderState::kFogEnable, 1},
+          {RenderState::kZWriteEnable, 1},
+          {RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha},
+          {RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha},
+          {RenderState::kCullMode, plat::gfx::kCullCcw}}},
+        // The backdrop leaves culling off.
+        {"BackdropPass",
+         {{RenderState::kLighting, 1},
+          {RenderState::kFogEnable, 1},
+          {RenderState::kZWriteEnable, 1},
+          {RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha},
+          {RenderState::kCullMode, plat::gfx::kCullNone}}},
+        {"SkyPass", {{RenderState::kLighting, 1}, {RenderState::kFogEnable, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        RunPass(s, c.pass);
+        for (const Expect& e : c.after)
+            EXPECT_EQ(d.GetRenderState(e.state), e.value) << int(e.state);
+        EXPECT_EQ(d.GetTextureStageState(0, plat::gfx::StageState::kTransformFlags), plat::gfx::kTexTransformOff);
+    }
+    RunPass(s, "RobotPass");
+    EXPECT_EQ(plat::gfx::BitsFloat(d.GetSamplerState(0, plat::gfx::SamplerState::kMipLodBias)), 0.0f);
+}
+
+} // namespace
+} // namespace passtest

@@ -41,7 +41,7 @@ void FogPass(BattleScene& scene) {
     const plat::math::Matrix* at = scene.units[unit]->TargetMatrix();
     if (!at)
         return;
-    const float far = float(PassFar());
+    const float far = float(BattleViewFar());
     float start = far * kFogStart;
     float end = far * kFogEnd;
     uint32_t colour = scene.stage.clearColour;

@@ -160,7 +160,7 @@ void MapPass(BattleScene& scene) {
     v.scrollB = plat::math::MatrixTranslation(-scene.scroll[0], -scene.scroll[1], 0);
     MapAlphaTest(d);
 
-    const int32_t far = PassFar();
+    const int32_t far = BattleViewFar();
     for (int32_t z = v.row - far; z <= v.row + far; ++z) {
         for (int32_t x = v.column - far; x <= v.column + far; ++x) {
             if (x < 0 || z < 0 || x >= kMapCells || z >= kMapCells)

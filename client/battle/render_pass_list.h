@@ -29,8 +29,6 @@ void TranslucentEnd(BattleScene& scene);
 void NearMapObjectPass(BattleScene& scene);
 void BloomComposite(BattleScene& scene);
 
-// App::far as the passes use it: a missing or hand-edited setting of 0 or less counts as 1.
-int32_t PassFar();
 // The cell row or column of a world coordinate, truncated toward zero.
 int32_t CellIndex(float coordinate);
 // Shadows drawn this frame: switched on, with a shadow target to draw into.

@@ -53,11 +53,6 @@ void CreateRenderPassTasks(BattleScene& scene) {
     }
 }
 
-int32_t PassFar() {
-    const int32_t far = GetApp().far;
-    return far > 0 ? far : 1;
-}
-
 int32_t CellIndex(float coordinate) {
     return int32_t(coordinate / kCellSize);
 }

@@ -176,6 +176,10 @@ private:
     std::vector<std::thread> loaders_;
 };
 
+// App::far as the battle draws with it: a missing or hand-edited setting of 0 or less counts as 1 (the view
+// would be empty and the fog undefined).
+int32_t BattleViewFar();
+
 // The battle, made and set up on first use (the clock starts after the set-up).
 BattleScene* GetBattleScene();
 // The battle when one exists, else null (never makes one).

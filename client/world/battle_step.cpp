@@ -84,6 +84,11 @@ void SaveShot(const char* pattern, char* scratch, size_t scratchBytes) {
 
 } // namespace
 
+int32_t BattleViewFar() {
+    const int32_t far = GetApp().far;
+    return far > 0 ? far : 1;
+}
+
 int32_t FindFreeShotName(const char* patternCp932, char* out, size_t outBytes) {
     const std::string folder = ShotFolder();
     plat::os::MakeDirectory(folder.c_str());
@@ -122,7 +127,7 @@ void BattleScene::DrawFrame(float projectionAspect) {
     device->SetTransform(plat::gfx::TransformType::kProjection, gm.projection);
     device->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
     device->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-    frustum.Build(kFieldOfViewDegrees, WindowAspect(app), kNearPlane, float(app.far) * 30.0f, camera.world);
+    frustum.Build(kFieldOfViewDegrees, WindowAspect(app), kNearPlane, float(BattleViewFar()) * 30.0f, camera.world);
 
     for (Task* t = tasks.First(); !tasks.IsEnd(t); t = t->next)
         t->Draw3D();

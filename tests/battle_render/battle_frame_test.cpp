@@ -210,3 +210,23 @@ TEST_F(RobotInThePark, WithShadersOffTheFixedFunctionPathDraws) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BattleFrame, AMissingViewDistanceStillShowsTheStage) {
+    ASSERT_TRUE(testsupport::EnsureBattleDevice());
+    for (int32_t far : {0, -4}) {
+        SCOPED_TRACE(far);
+        BattleViewOptions o;
+        o.far = far;
+        BattleView v(o);
+        v.StageStreetBattle();
+        const uint64_t before = GetGraphicsManager().device->DrawCount();
+        v.Draw();
+        // As with a distance of 1: 30 units of view, the cells around the camera and the robots in them.
+        EXPECT_FLOAT_EQ(v.Scene().frustum.farDistance, 30.0f);
+        EXPECT_GT(GetGraphicsManager().device->DrawCount() - before, 300u);
+    }
+}
+
+} // namespace

@@ -643,6 +643,8 @@ void Device::ResetStates() {
     material_ = Material();
     fvf_ = 0;
     Impl& im = *impl_;
+    // A draw still waiting belongs to the frame the reset threw away.
+    im.waiting.active = false;
     im.hookProgram = 0;
     im.hook = nullptr;
     im.stream = nullptr;

@@ -165,6 +165,8 @@ void Robot::RunProcedures(const ScriptEvent& record, int32_t c) {
         args = record.procArgs[slot];
         if (n < 0 || n >= kProcedureCount || !procedures.entries[n])
             continue;
+        if (ProcedureObserver observer = CurrentProcedureObserver())
+            observer(*this, n);
         (this->*procedures.entries[n])(&args);
     }
 }

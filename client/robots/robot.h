@@ -495,8 +495,9 @@ private:
     mutable int32_t countedRecords_[kMotionChannels] = {};
 };
 
-// Called with every procedure number an event runs, before the procedure (tests count them); null: none.
-using ProcedureObserver = void (*)(Robot& robot, int32_t number);
+// Called after every procedure an event runs, with its number and the world objects it made (tests count them);
+// null: none.
+using ProcedureObserver = void (*)(Robot& robot, int32_t number, uint32_t objectsMade);
 void SetProcedureObserver(ProcedureObserver observer);
 ProcedureObserver CurrentProcedureObserver();
 // The 37 procedures of the table (1-29, 51-58); every other entry does nothing.

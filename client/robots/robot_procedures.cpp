@@ -221,9 +221,9 @@ void MuzzleFlashes(const Robot& r, int n) {
         const float y = (RandomFraction() * kFlashSpread - kFlashSpread / 2) * kFlashScale;
         const float x = (RandomFraction() * kFlashSpread - kFlashSpread / 2) * kFlashScale;
         if (scene)
-            scene->effects.Create<MuzzleFlash>(kFlashKey)
-                ->Launch(at, kFlashLeft, kFlashRight, kFlashTop, kFlashBottom, {x, y, z}, kEffectAdditive,
-                         Picture(kFlashTexture), kWhite, kFlashAlpha);
+            scene->effects.Create<MuzzleFlash>(kFlashKey)->Launch(at, kFlashLeft, kFlashRight, kFlashTop, kFlashBottom,
+                                                                  {x, y, z}, kEffectAdditive, Picture(kFlashTexture),
+                                                                  kWhite, kFlashAlpha);
     }
 }
 

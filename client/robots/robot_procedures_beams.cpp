@@ -42,8 +42,9 @@ struct BeamLaunch {
     int32_t segments = 1;
 };
 
-template <class Shot> Shot* LaunchBeam(Robot& r, const Muzzle& muzzle, const plat::math::Matrix& start,
-                                       const BeamLaunch& b, const AttackValues& a) {
+template <class Shot>
+Shot* LaunchBeam(Robot& r, const Muzzle& muzzle, const plat::math::Matrix& start, const BeamLaunch& b,
+                 const AttackValues& a) {
     Shot* shot = Battle()->attackObjects.Create<Shot>(kObjectKey);
     shot->Launch(start, b.halfWidth, b.points, b.speed, b.turnRate, kRibbonAdditive, Picture(b.texture), kWhite, &r,
                  muzzle.target, b.damage, b.down, b.force, a.flags, kReHit, b.segments, r.team, kLifetime);

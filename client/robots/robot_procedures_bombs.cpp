@@ -59,8 +59,9 @@ void BombEnd(const Muzzle& muzzle) {
 }
 
 // A shock bomb of the class with speed, turn rate, hit points, mesh and the muzzle's target.
-template <class Bomb> void LaunchBomb(Robot& r, const Muzzle& muzzle, float halfWidth, float speed, int32_t damage,
-                                      int16_t hitPoints, Mesh* mesh) {
+template <class Bomb>
+void LaunchBomb(Robot& r, const Muzzle& muzzle, float halfWidth, float speed, int32_t damage, int16_t hitPoints,
+                Mesh* mesh) {
     const AttackValues a = UpperAttack(r);
     Bomb* bomb = Battle()->attackObjects.Create<Bomb>(kObjectKey);
     bomb->LaunchMesh(muzzle.m, halfWidth, 5, speed, muzzle.turnRate, kRibbonAdditive, Picture(kSmokeTexture), kWhite,
@@ -179,9 +180,8 @@ void Robot::ProcFallingBomb(ProcedureArgs* args) {
     NoAim(*this, &muzzle);
     const AttackValues a = UpperAttack(*this);
     FallingBomb* bomb = Battle()->attackObjects.Create<FallingBomb>(kObjectKey);
-    bomb->Launch(muzzle.m, 0.1f, 3, kRibbonAlpha, Picture(kSmokeTexture), kWhite, this, muzzle.target, a.damage,
-                 a.down, a.force, a.flags, kReHit, 1, team, 1, ExtraMesh(*this, 1), 0,
-                 plat::math::RowVec3(muzzle.m, 2) * 0.3f);
+    bomb->Launch(muzzle.m, 0.1f, 3, kRibbonAlpha, Picture(kSmokeTexture), kWhite, this, muzzle.target, a.damage, a.down,
+                 a.force, a.flags, kReHit, 1, team, 1, ExtraMesh(*this, 1), 0, plat::math::RowVec3(muzzle.m, 2) * 0.3f);
     SetRibbon(bomb, 1.0f);
     HitFlashAt(muzzle.p, kHitFlashSize, kHitFlashTexture);
     WeaponSound(kIgnitionSound, muzzle.p);
@@ -194,18 +194,18 @@ void Robot::ProcBlastArea(ProcedureArgs* args) {
     const Muzzle muzzle = PointMuzzle(point);
     const AttackValues a = UpperAttack(*this);
     BattleScene* scene = Battle();
-    scene->fieldObjects.Create<BlastArea>(kBlastKey)
-        ->Launch(muzzle.p, kBlastSize, {0, 0, 0}, kEffectAlpha, Picture(kBlastTexture), kWhite, this, kBlastReach,
-                 a.damage, a.down, a.force, a.flags, team);
+    scene->fieldObjects.Create<BlastArea>(kBlastKey)->Launch(muzzle.p, kBlastSize, {0, 0, 0}, kEffectAlpha,
+                                                             Picture(kBlastTexture), kWhite, this, kBlastReach,
+                                                             a.damage, a.down, a.force, a.flags, team);
     for (int i = 0; i < kFireBalls; ++i) {
         const float z = kFireBallDrift * RandomFraction() - kFireBallDrift / 2;
         const float y = kFireBallDrift * RandomFraction() - kFireBallDrift / 2;
         const float x = kFireBallDrift * RandomFraction() - kFireBallDrift / 2;
         const float frameTime = 2 + RandomFraction();
         const float size = (RandomFraction() + 1) * 0.5f;
-        scene->effects.Create<Explosion>(kBlastKey)
-            ->Launch2(muzzle.p, size, {x, y, z}, kEffectAlpha, Picture(kBlastTexture), kWhite, kFireBallAdditive,
-                      frameTime, kFireBallDamping, 0);
+        scene->effects.Create<Explosion>(kBlastKey)->Launch2(muzzle.p, size, {x, y, z}, kEffectAlpha,
+                                                             Picture(kBlastTexture), kWhite, kFireBallAdditive,
+                                                             frameTime, kFireBallDamping, 0);
     }
     HitFlashAt(muzzle.p, kHitFlashSize, kHitFlashTexture);
     WeaponSound(kBlastSound, muzzle.p);

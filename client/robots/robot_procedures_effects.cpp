@@ -103,7 +103,8 @@ void Robot::ProcWingEffect(ProcedureArgs* args) {
     ModelNode* point = WeaponPoint(*this, w[kPointWord]);
     if (!point || !Battle())
         return;
-    Battle()->effects.Create<WingEffect>(kObjectKey)
+    Battle()
+        ->effects.Create<WingEffect>(kObjectKey)
         ->Launch(point->world, kWingWidth, kWingHeight, kEffectAdditive, Picture(kWingTexture), kWhite, this,
                  &point->world, w[kCostWord]);
 }

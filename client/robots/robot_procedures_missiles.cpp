@@ -89,8 +89,7 @@ void Robot::ProcHomingMissile(ProcedureArgs* args) {
     HomingMissileAt(*this, muzzle, a);
     const int32_t c = chargeLevel;
     if (c != 0) {
-        const AttackValues extra{Trunc(0.3f * float(a.damage)), Trunc(0.1f * float(a.down)), 0.2f * a.force,
-                                 a.flags};
+        const AttackValues extra{Trunc(0.3f * float(a.damage)), Trunc(0.1f * float(a.down)), 0.2f * a.force, a.flags};
         for (int32_t i = 1; i < c; ++i)
             HomingMissileAt(*this, muzzle, extra);
         MuzzleFlashes(*this, 4);

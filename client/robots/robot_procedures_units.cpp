@@ -41,7 +41,8 @@ struct CircleSpot {
     float largest;
     float spin;
 };
-constexpr CircleSpot kCircles[3] = {{{0, 0, 0}, 40.0f, 0.1f}, {{10, 7, 10}, 25.0f, -0.1f}, {{-10, -7, -10}, 25.0f, 0.05f}};
+constexpr CircleSpot kCircles[3] = {
+    {{0, 0, 0}, 40.0f, 0.1f}, {{10, 7, 10}, 25.0f, -0.1f}, {{-10, -7, -10}, 25.0f, 0.05f}};
 
 // The thrown part.
 constexpr float kThrowHalfWidth = 0.2f;
@@ -60,7 +61,8 @@ int32_t Pulse() {
 }
 
 void LaunchCircle(Robot& r, const Vec3& at, float largest, float spin, int32_t pulse) {
-    Battle()->effects.Create<MagicCircle>(kObjectKey)
+    Battle()
+        ->effects.Create<MagicCircle>(kObjectKey)
         ->Launch(at, kCircleSize, kEffectAdditive, Picture(kCircleTexture), kCircleColour, &r, r.lockTarget, largest,
                  spin, r.team, pulse);
 }
@@ -74,8 +76,8 @@ void Robot::ProcRemoteArm(ProcedureArgs* args) {
     const Muzzle muzzle = PointMuzzle(point);
     const int32_t c = chargeLevel;
     RemoteArm* arm = Battle()->attackObjects.Create<RemoteArm>(kObjectKey);
-    arm->Launch(muzzle.m, kArmHalfWidth, kArmPoints, kArmSpeed, kArmTurn, kRibbonAdditive, Picture(kArmTexture),
-                kWhite, this, lockTarget, team, 1, ExtraMesh(*this, w[2]), ExtraMeshMode(*this, w[2]));
+    arm->Launch(muzzle.m, kArmHalfWidth, kArmPoints, kArmSpeed, kArmTurn, kRibbonAdditive, Picture(kArmTexture), kWhite,
+                this, lockTarget, team, 1, ExtraMesh(*this, w[2]), ExtraMeshMode(*this, w[2]));
     SetRibbon(arm, 1.0f);
     const int32_t firstAttack = kArmFirstAttack + int32_t(RandomNext() % kArmFirstAttackSpread);
     arm->Attach(point, c != 0 ? c - 1 : 0, firstAttack);
@@ -90,7 +92,8 @@ void Robot::ProcLaserCharge(ProcedureArgs* args) {
     const Muzzle muzzle = PointMuzzle(point);
     const Vec3 velocity = plat::math::Normalize(facing + Vec3{0, kChargeRise, 0}) * kChargeSpeed;
     const int32_t jitter = int32_t(RandomNext() & 1);
-    Battle()->effects.Create<LaserCharge>(kObjectKey)
+    Battle()
+        ->effects.Create<LaserCharge>(kObjectKey)
         ->Launch(muzzle.p, kChargeSize, velocity, kEffectAdditive, Picture(kChargeTexture), kWhite, this, chargeLevel,
                  jitter, team);
     if (chargeLevel != 0)

@@ -233,8 +233,8 @@ void Drone::Hover() {
     }
     const Vec3 goal = PointOf(owner) + hoverOffset;
     const Vec3 toGoal = goal - trail.Position();
-    const float k = std::clamp(plat::math::Length(toGoal) * kSettleFactor - kSettleDistance, -kMostHoverSpeed,
-                               kMostHoverSpeed);
+    const float k =
+        std::clamp(plat::math::Length(toGoal) * kSettleFactor - kSettleDistance, -kMostHoverSpeed, kMostHoverSpeed);
     velocity = plat::math::Normalize(toGoal) * k;
     HoverExtra();
     RollEngagement();
@@ -349,9 +349,8 @@ void Drone::LightUp(float growth) {
     BattleScene* scene = CurrentBattleScene();
     if (!scene)
         return;
-    scene->effects.Create<AttachedLight>(kLightKey)
-        ->Launch(trail.Position(), 0, kEffectAdditive, EffectTexture(kSupplyLightTexture), kWhite, kLightFade, growth,
-                 this);
+    scene->effects.Create<AttachedLight>(kLightKey)->Launch(
+        trail.Position(), 0, kEffectAdditive, EffectTexture(kSupplyLightTexture), kWhite, kLightFade, growth, this);
 }
 
 void Drone::OnHitMap(const Vec3& point, TrailPoint*) {
@@ -370,8 +369,8 @@ void Drone::OnShotDown(const Vec3& point) {
         return;
     if (hitPoints < 0) {
         collideFlags = 0;
-        scene->effects.Create<BlastFlash>(kBlastKey)
-            ->Launch(point, kBlastSize, kEffectAdditive, EffectTexture(kBlastTexture), kWhite, 0);
+        scene->effects.Create<BlastFlash>(kBlastKey)->Launch(point, kBlastSize, kEffectAdditive,
+                                                             EffectTexture(kBlastTexture), kWhite, 0);
         PlayShotSound(kSoundMissileBlast, point);
         age = lifetime;
         return;

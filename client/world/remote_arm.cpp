@@ -266,8 +266,8 @@ void RemoteArm::Fire(const Vec3& u) {
     if (BattleScene* scene = CurrentBattleScene())
         scene->attackObjects.Create<BeamShot>(kObjectKey)
             ->Launch(trail.world, kShotHalfWidth, kShotPoints, kShotSpeed, 0, kRibbonAdditive,
-                     EffectTexture(kShotTexture), kWhite, owner, nullptr, hurt, hurt, kShotForce, kShotMode,
-                     kShotReHit, 1, team, kShotLifetime);
+                     EffectTexture(kShotTexture), kWhite, owner, nullptr, hurt, hurt, kShotForce, kShotMode, kShotReHit,
+                     1, team, kShotLifetime);
     LaunchHitFlash(trail.Position(), kShotFlashSize, kShotFlashTexture);
     PlayShotSound(kShotSound, trail.Position());
     if (shotsLeft < 1) {
@@ -380,8 +380,8 @@ void RemoteArm::OnShotDown(const Vec3& point) {
     if (hitPoints > 0)
         return;
     if (BattleScene* scene = CurrentBattleScene())
-        scene->effects.Create<BlastFlash>(kBlastKey)
-            ->Launch(point, kBlastSize, kEffectAdditive, EffectTexture(kBlastTexture), kWhite, 0);
+        scene->effects.Create<BlastFlash>(kBlastKey)->Launch(point, kBlastSize, kEffectAdditive,
+                                                             EffectTexture(kBlastTexture), kWhite, 0);
     PlayShotSound(kSoundMissileBlast, point);
     age = kArmEndAge;
 }

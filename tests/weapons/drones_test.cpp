@@ -72,7 +72,7 @@ TEST_F(Drones, EachKindApproachesEngagesAndFiresOncePerEngagement) {
         ClearWorld();
         Target* enemy = AddTarget(kOwnerPoint + Vec3{0, 0, 60}, 2);
         owner->lockTarget = enemy;
-        Drone* d = c.kind[0] == 'b' ? static_cast<Drone*>(Launch<BeamDrone>(kOwnerPoint, 1000))
+        Drone* d = c.kind[0] == 'b'   ? static_cast<Drone*>(Launch<BeamDrone>(kOwnerPoint, 1000))
                    : c.kind[0] == 'j' ? static_cast<Drone*>(Launch<JitterBeamDrone>(kOwnerPoint, 1000))
                                       : static_cast<Drone*>(Launch<MissileDrone>(kOwnerPoint, 1000));
         Frame();
@@ -160,8 +160,8 @@ TEST_F(Drones, AShotAtTheDroneTakesItsHitPoints) {
     for (int i = 0; i < 2; ++i) {
         BeamShot* shot = scene->attackObjects.Create<BeamShot>(1);
         const Vec3 from = At(d->trail.world) + Vec3{0, 0, -3};
-        shot->Launch(plat::math::MatrixTranslation(from.x, from.y, from.z), 0.2f, 10, 1.0f, 0, 1, nullptr,
-                     0xFFFFFFFFu, nullptr, nullptr, 20, 0, 0, 0, 10, 1, 2, 60);
+        shot->Launch(plat::math::MatrixTranslation(from.x, from.y, from.z), 0.2f, 10, 1.0f, 0, 1, nullptr, 0xFFFFFFFFu,
+                     nullptr, nullptr, 20, 0, 0, 0, 10, 1, 2, 60);
         Frames(6);
     }
     EXPECT_LT(d->hitPoints, 0);
@@ -222,9 +222,9 @@ TEST_F(Drones, TheKindDrawSplitsAtFortyNineEightyFourNinetyFourAndNinetySeven) {
         DroneKind kind;
         int16_t hitPoints;
     };
-    const Case cases[] = {{0, kDroneBeam, 150},     {49, kDroneBeam, 150},      {50, kDroneJitter, 200},
-                          {84, kDroneJitter, 200},  {85, kDroneMissile, 250},   {94, kDroneMissile, 250},
-                          {95, kDroneSupport, 500}, {97, kDroneSupport, 500},   {98, kDroneCarrier, 1000},
+    const Case cases[] = {{0, kDroneBeam, 150},     {49, kDroneBeam, 150},    {50, kDroneJitter, 200},
+                          {84, kDroneJitter, 200},  {85, kDroneMissile, 250}, {94, kDroneMissile, 250},
+                          {95, kDroneSupport, 500}, {97, kDroneSupport, 500}, {98, kDroneCarrier, 1000},
                           {99, kDroneCarrier, 1000}};
     for (const Case& c : cases) {
         EXPECT_EQ(DroneKindOfRoll(c.roll), c.kind) << c.roll;

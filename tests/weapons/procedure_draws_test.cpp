@@ -52,8 +52,8 @@ Mat4 Rolled(const Mat4& m, float degrees) {
 }
 
 void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
-    EXPECT_LT(plat::math::Length(a - b), 1e-5f) << what << " (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                                 << b.x << ", " << b.y << ", " << b.z << ")";
+    EXPECT_LT(plat::math::Length(a - b), 1e-5f)
+        << what << " (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Oldest first: the lists put the newest object of a key in front.
@@ -115,9 +115,8 @@ TEST_F(ProcedureDraws, HomingMissilesDrawYawPitchThenSpeedEach) {
         const int yaw = int(d.Next() % 31) - 15;
         const int pitch = int(d.Next() % 31) - 15;
         const float speed = 0.5f + 0.2f * d.Fraction();
-        const Mat4 expected = Pitched(Yawed(plat::math::MatrixTranslation(kMuzzle.x, kMuzzle.y, kMuzzle.z),
-                                            float(yaw)),
-                                      float(pitch));
+        const Mat4 expected =
+            Pitched(Yawed(plat::math::MatrixTranslation(kMuzzle.x, kMuzzle.y, kMuzzle.z), float(yaw)), float(pitch));
         ExpectNear(Forward(m->trail.world), Forward(expected), "missile direction");
         EXPECT_FLOAT_EQ(m->speed, speed);
     }

@@ -547,8 +547,12 @@ TEST_F(ProcedureLaunch, APartAwayKeepsItsProcedureFromFiring) {
         bool pays;
     };
     const Case cases[] = {
-        {5, Words({11, 40, 0}), 11, false},  {15, kShot, 0, false},         {17, Words({0, 40, 30, 7}), 0, false},
-        {22, kShot, 0, false},               {23, kShot, 0, false},         {29, Words({0, 40, 0, 12}), 12, true},
+        {5, Words({11, 40, 0}), 11, false},
+        {15, kShot, 0, false},
+        {17, Words({0, 40, 30, 7}), 0, false},
+        {22, kShot, 0, false},
+        {23, kShot, 0, false},
+        {29, Words({0, 40, 0, 12}), 12, true},
         {29, Words({0, 40, 0, 12}), 0, false},
     };
     ::testing::internal::CaptureStderr();

@@ -116,10 +116,10 @@ TEST_F(ThrownParts, ThePartSpinsWhileItsRibbonFliesStraight) {
     const Vec3 forwardBefore = Forward(p->trail.world);
     Frame();
     const Vec3 upAfter = plat::math::RowVec3(p->spin.world, 1);
-    const float turned = std::acos(std::clamp(plat::math::Dot(plat::math::Normalize(upBefore),
-                                                              plat::math::Normalize(upAfter)),
-                                              -1.0f, 1.0f)) *
-                         plat::math::kRadToDeg;
+    const float turned =
+        std::acos(
+            std::clamp(plat::math::Dot(plat::math::Normalize(upBefore), plat::math::Normalize(upAfter)), -1.0f, 1.0f)) *
+        plat::math::kRadToDeg;
     EXPECT_NEAR(turned, 20.0f, 0.01f);
     EXPECT_GT(plat::math::Dot(Forward(p->trail.world), forwardBefore), 0.9999f);
     EXPECT_EQ(plat::math::Length(At(p->spin.world) - At(p->trail.world)), 0) << "the body flies with the ribbon";

@@ -34,16 +34,16 @@ struct Press {
 // the shot after it, charged releases of one and two levels, and boost dashes (jump, then jump again in the air)
 // with a sub weapon fired from each.
 const Press kScript[] = {
-    {30, 2, kButtonShot, 5},   {150, 2, kButtonSub1, 5},   {300, 2, kButtonSub2, 5},   {450, 2, kButtonSub3, 5},
-    {600, 2, kButtonSaber, 5}, {750, 2, kButtonShot, 5},   {900, 2, kButtonSaber, 8},  {1050, 75, kButtonShot, 5},
+    {30, 2, kButtonShot, 5},    {150, 2, kButtonSub1, 5},    {300, 2, kButtonSub2, 5},   {450, 2, kButtonSub3, 5},
+    {600, 2, kButtonSaber, 5},  {750, 2, kButtonShot, 5},    {900, 2, kButtonSaber, 8},  {1050, 75, kButtonShot, 5},
     {1200, 75, kButtonSub1, 5}, {1350, 130, kButtonSub2, 5}, {1550, 75, kButtonSub3, 5}, {1700, 2, kButtonJump, 5},
-    {1712, 3, kButtonJump, 8}, {1724, 2, kButtonSub1, 8},  {1850, 2, kButtonJump, 5},  {1862, 3, kButtonJump, 8},
-    {1874, 2, kButtonSub2, 8}, {2000, 2, kButtonSaber, 2}, {2150, 2, kButtonGuard, 5},
+    {1712, 3, kButtonJump, 8},  {1724, 2, kButtonSub1, 8},   {1850, 2, kButtonJump, 5},  {1862, 3, kButtonJump, 8},
+    {1874, 2, kButtonSub2, 8},  {2000, 2, kButtonSaber, 2},  {2150, 2, kButtonGuard, 5},
 };
 constexpr int kFrames = 2300;
 
-const char* const kFolders[] = {"KD-05",   "KD-06",   "KD-04",   "KD-03",   "KD-06_2", "KD-07",   "KD-05_2",
-                                "KD-08",   "KD-07_2", "KD-06_0", "KD-08_2", "KD-08_3", "KD-04_2", "KD-05_3"};
+const char* const kFolders[] = {"KD-05", "KD-06",   "KD-04",   "KD-03",   "KD-06_2", "KD-07",   "KD-05_2",
+                                "KD-08", "KD-07_2", "KD-06_0", "KD-08_2", "KD-08_3", "KD-04_2", "KD-05_3"};
 
 // Objects made by each procedure number, over the whole battle.
 uint32_t g_made[kProcedureCount] = {};
@@ -109,7 +109,8 @@ protected:
         ASSERT_EQ(spots.size(), std::size(kFolders)) << "open ground on the tactical map";
         for (size_t i = 0; i < spots.size(); ++i) {
             shooters.push_back(Make(kFolders[i], spots[i], 1, int32_t(i)));
-            targets.push_back(Make(kFolders[(i + 3) % std::size(kFolders)], spots[i] + Vec3{0, 0, kTargetAhead}, 2, -1));
+            targets.push_back(
+                Make(kFolders[(i + 3) % std::size(kFolders)], spots[i] + Vec3{0, 0, kTargetAhead}, 2, -1));
         }
         for (size_t i = 0; i < shooters.size(); ++i)
             shooters[i]->lockTarget = targets[i];

@@ -139,9 +139,7 @@ protected:
         return n;
     }
     // The procedure as an event runs it: through the robot's table.
-    static void Fire(Robot* r, int number, ProcedureArgs args) {
-        (r->*r->procedures.entries[number])(&args);
-    }
+    static void Fire(Robot* r, int number, ProcedureArgs args) { (r->*r->procedures.entries[number])(&args); }
     int Objects() { return Live(scene->attackObjects) + Live(scene->effects) + Live(scene->fieldObjects); }
     void Frame() {
         scene->UpdateWorldObjects();

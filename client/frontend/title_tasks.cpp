@@ -211,10 +211,12 @@ int TitleMenuTask::OnModeDecided() {
     if (!fadeOut || fadeOut->alpha < kOpaque)
         return kTaskKeep;
     App& app = GetApp();
-    app.gameMode = menuIndex;
+    // The scene owns this task: nothing of it may be read once the scene is gone.
+    const int32_t mode = menuIndex;
+    app.gameMode = mode;
     delete app.scene;
-    app.scene = menuIndex == kGameModeOnline ? static_cast<Scene*>(GetNetLoginScene())
-                                             : static_cast<Scene*>(GetCharaSelectScene());
+    app.scene =
+        mode == kGameModeOnline ? static_cast<Scene*>(GetNetLoginScene()) : static_cast<Scene*>(GetCharaSelectScene());
     return kTaskSceneSwitched;
 }
 

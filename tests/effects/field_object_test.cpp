@@ -121,8 +121,9 @@ TEST_F(Grenades, TheGlowPulsesAndTheGrenadeFallsUntilItsFuseRunsOut) {
     EXPECT_NEAR(g->velocity.y, -0.05f, 1e-6f);
     EXPECT_EQ(g->count, 5);
     EXPECT_EQ(Count<BlastArea>(scene->fieldObjects), 0) << "the fuse's last frame";
+    const int32_t id = g->id;
     scene->UpdateWorldObjects();
-    EXPECT_EQ(Find(scene->fieldObjects, g->id), nullptr);
+    EXPECT_EQ(Find(scene->fieldObjects, id), nullptr);
 }
 
 TEST_F(Grenades, ATouchSticksItAndItBlowsUpThereOnItsNextUpdate) {
@@ -134,9 +135,10 @@ TEST_F(Grenades, ATouchSticksItAndItBlowsUpThereOnItsNextUpdate) {
     EXPECT_EQ(g->Position().y, 4);
     EXPECT_EQ(g->velocity.x, 0);
     testsupport::RandomDrawCounter draws;
+    const int32_t id = g->id;
     scene->UpdateWorldObjects();
     EXPECT_EQ(draws.Draws(), 33u) << "the damaging blast 3, each of five smoke blasts 6";
-    EXPECT_EQ(Find(scene->fieldObjects, g->id), nullptr);
+    EXPECT_EQ(Find(scene->fieldObjects, id), nullptr);
 
     BlastArea* blast = nullptr;
     for (WorldObject* o = scene->fieldObjects.First(); !scene->fieldObjects.IsEnd(o); o = o->next)
@@ -244,9 +246,10 @@ TEST_F(FieldObjects, ASummonCircleTurnsFallsNoFasterThanTheLimitAndEndsWithItsLi
         lastY = c->Position().y;
     }
     EXPECT_EQ(c->velocity.y, -0.3f);
-    EXPECT_NE(Find(scene->fieldObjects, c->id), nullptr) << "count 40 does not exceed the life";
+    const int32_t id = c->id;
+    EXPECT_NE(Find(scene->fieldObjects, id), nullptr) << "count 40 does not exceed the life";
     scene->UpdateWorldObjects();
-    EXPECT_EQ(Find(scene->fieldObjects, c->id), nullptr);
+    EXPECT_EQ(Find(scene->fieldObjects, id), nullptr);
 
     SummonCircle* touched = scene->fieldObjects.Create<SummonCircle>(1);
     touched->Launch({1, 100, 2}, 3, {}, 1, &picture, kWhite, 400, 3);
@@ -429,9 +432,10 @@ TEST_F(BladeAreas, AnAreaWhoseRobotIsGoneDisappearsAFrameLater) {
         scene->UpdateWorldObjects();
         EXPECT_EQ(a->removed, 1);
         EXPECT_EQ(a->followed, nullptr);
-        EXPECT_NE(Find(scene->fieldObjects, a->id), nullptr);
+        const int32_t id = a->id;
+        EXPECT_NE(Find(scene->fieldObjects, id), nullptr);
         scene->UpdateWorldObjects();
-        EXPECT_EQ(Find(scene->fieldObjects, a->id), nullptr);
+        EXPECT_EQ(Find(scene->fieldObjects, id), nullptr);
         robot->removed = 0;
         robot->lifeState = kLifeAlive;
     }

@@ -242,7 +242,8 @@ TEST_F(MissilePods, AStreamEndsWithItsLifetimeOwnerOrOwnersHit) {
         }
         pod->Update();
         EXPECT_EQ(pod->collideFlags, 0) << "below half the launch width";
-        EXPECT_EQ(FramesToRemoval(pod->id), int((pod->halfWidth - 0.01f) / 0.05f) + 1);
+        const int expected = int((pod->halfWidth - 0.01f) / 0.05f) + 1;
+        EXPECT_EQ(FramesToRemoval(pod->id), expected);
     }
 }
 

@@ -85,6 +85,8 @@ int32_t BattleScene::FrameWrapper() {
     if (drawingSkipped)
         app.renderThisFrame = 0;
     nextDue = int64_t(double(stepCount) * kBattleStepMs);
-    plat::os::SleepMs(1);
+    // A held frame has already waited for the network.
+    if (r != 1)
+        plat::os::SleepMs(1);
     return 0;
 }

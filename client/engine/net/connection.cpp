@@ -4,6 +4,7 @@
 #include "platform/os/text.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +24,39 @@ void LogBox(const char* cp932) {
     std::fprintf(stderr, "%s\n", plat::os::Cp932ToUtf8(cp932).c_str());
 }
 
+// Every connection's arrivals, for the waits of WaitForMessages.
+struct Arrivals {
+    std::mutex lock;
+    std::condition_variable arrived;
+    uint64_t count = 0;
+};
+
+Arrivals& ProcessArrivals() {
+    static Arrivals arrivals;
+    return arrivals;
+}
+
+void SignalArrival() {
+    Arrivals& a = ProcessArrivals();
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        ++a.count;
+    }
+    a.arrived.notify_all();
+}
+
 } // namespace
+
+void WaitForMessages(std::initializer_list<Connection*> connections, int ms) {
+    Arrivals& a = ProcessArrivals();
+    std::unique_lock<std::mutex> guard(a.lock);
+    const uint64_t seen = a.count;
+    for (Connection* c : connections) {
+        if (c && c->HasMessage())
+            return;
+    }
+    a.arrived.wait_for(guard, std::chrono::milliseconds(ms), [&] { return a.count != seen; });
+}
 
 void IgnoreConnectEvent(int32_t, int, const ConnectionEventDetails*) {}
 
@@ -74,6 +107,13 @@ ReceivedMessage* Connection::PopMessage() {
         return nullptr;
     std::lock_guard<std::mutex> guard(receiveLock);
     return receiveQueue.PopFront();
+}
+
+bool Connection::HasMessage() {
+    if (!(stateBits.load() & kConnectionStarted))
+        return false;
+    std::lock_guard<std::mutex> guard(receiveLock);
+    return receiveQueue.count > 0;
 }
 
 void Connection::ConnectThread() {
@@ -212,11 +252,14 @@ int Connection::Receive(int* error) {
         return *error == plat::net::kErrWouldBlock ? 0 : -1;
     if (n == 0)
         return -2;
-    std::lock_guard<std::mutex> guard(receiveLock);
-    if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0) {
-        *error = plat::net::kErrConnectionAborted;
-        return -1;
+    {
+        std::lock_guard<std::mutex> guard(receiveLock);
+        if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0) {
+            *error = plat::net::kErrConnectionAborted;
+            return -1;
+        }
     }
+    SignalArrival();
     return n;
 }
 

@@ -85,8 +85,6 @@ int32_t BattleScene::FrameWrapper() {
     if (drawingSkipped)
         app.renderThisFrame = 0;
     nextDue = int64_t(double(stepCount) * kBattleStepMs);
-    // A held frame has already waited for the network.
-    if (r != 1)
-        plat::os::SleepMs(1);
+    plat::os::SleepMs(1);
     return 0;
 }

@@ -390,6 +390,8 @@ TEST(Connection, EventsReachTheCallback) {
     ASSERT_TRUE(WaitFor([&] { return c.connectState.load() == kConnectConnected; }));
     std::vector<uint8_t> f = Frame({9});
     nettest::WriteAll(peer, f.data(), int(f.size()));
+    // Left unpopped until the event thread has read it: a caller that pops first reads it itself, unannounced.
+    EXPECT_TRUE(WaitFor([&] { return seen.load() & (1 << 4); }));
     delete WaitMessage(c);
     plat::net::CloseSocketGracefully(peer);
     EXPECT_TRUE(WaitFor([&] { return seen.load() == ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5)); }));

@@ -100,6 +100,10 @@ private:
     // Handles one enumeration; false when the connection closed and the loop must end.
     bool HandleEvents(const plat::net::NetworkEvents& events);
     int Receive(int* error);
+    // Sends the only queued frame on the caller's thread (sendLock held); true when all of it went.
+    bool SendFrontHere();
+    // Reads what the socket holds on the caller's thread (receiveLock held); closes are the event thread's.
+    void ReceiveHere();
     void CloseFromEventThread(int error);
     void DisconnectLocked(bool onEventThread);
     void JoinFinishedThreads();

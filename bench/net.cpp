@@ -1,11 +1,13 @@
 // Key-data frames (10-byte payloads) through two Connections and a loopback relay, beside two bare
 // blocking sockets through the same relay in the same run: round-trip latency and frames per second.
-// The connection figures carry their ratio to the bare ones as a counter.
+// The round trip times both in one benchmark and gives the ratio of their medians; the frame rate divides by the
+// bare run before it.
 #include "client/engine/net/connection.h"
 #include "platform/net/socket.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -168,8 +170,7 @@ struct ConnectionLink {
 uint8_t gFrame[kFrameSize] = {kFrameSize, 0, 0, 0, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 const uint8_t* const gPayload = gFrame + 4;
 
-// Per-frame times of the bare runs, for the connection runs' ratio.
-std::atomic<double> gBareRoundTripNs{0};
+// Per-frame time of the bare frame run, for the connection frame run's ratio.
 std::atomic<double> gBareFrameNs{0};
 
 double NsPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration elapsed, int perIter) {
@@ -180,7 +181,6 @@ double NsPerIteration(const benchmark::State& state, std::chrono::steady_clock::
 void BM_BareSocketRoundTrip(benchmark::State& state) {
     BareLink link;
     uint8_t in[kFrameSize];
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!WriteAll(link.x, gFrame, kFrameSize) || !ReadAll(link.y, in, kFrameSize) ||
             !WriteAll(link.y, in, kFrameSize) || !ReadAll(link.x, in, kFrameSize)) {
@@ -188,17 +188,28 @@ void BM_BareSocketRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    gBareRoundTripNs = NsPerIteration(state, std::chrono::steady_clock::now() - start, 1);
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Each iteration is one round trip through the Connections and one through bare sockets, so that both medians
+// come from the same moments of the same run.
 void BM_ConnectionRoundTrip(benchmark::State& state) {
     ConnectionLink link;
+    BareLink bare;
     if (!link.ok) {
         state.SkipWithError("connect failed");
         return;
     }
-    auto start = std::chrono::steady_clock::now();
+    std::vector<double> connectionNs, bareNs;
+    uint8_t in[kFrameSize];
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         link.a.Send(gPayload, kPayloadSize);
         ReceivedMessage* m = WaitMessage(link.b);
         if (!m) {
@@ -213,10 +224,20 @@ void BM_ConnectionRoundTrip(benchmark::State& state) {
             break;
         }
         delete m;
+        auto middle = std::chrono::steady_clock::now();
+        if (!WriteAll(bare.x, gFrame, kFrameSize) || !ReadAll(bare.y, in, kFrameSize) ||
+            !WriteAll(bare.y, in, kFrameSize) || !ReadAll(bare.x, in, kFrameSize)) {
+            state.SkipWithError("bare link broke");
+            break;
+        }
+        auto end = std::chrono::steady_clock::now();
+        connectionNs.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
+        bareNs.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
     }
-    double ns = NsPerIteration(state, std::chrono::steady_clock::now() - start, 1);
-    if (gBareRoundTripNs > 0)
-        state.counters["x_bare"] = ns / gBareRoundTripNs;
+    state.counters["connection_p50_us"] = Median(connectionNs) / 1000;
+    state.counters["bare_p50_us"] = Median(bareNs) / 1000;
+    if (Median(bareNs) > 0)
+        state.counters["x_bare_p50"] = Median(connectionNs) / Median(bareNs);
 }
 
 void BM_BareSocketFrames(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // A room of ten test bots against the real server, each sending key data 60 times a second: the relay's
 // added latency over a bare loopback echo measured in the same run, and the server's CPU per relayed message.
 // Then the server's memory while two thousand connections each hold an unfinished frame.
+#include "bench/echo_peer.h"
+#include "bench/own_network.h"
 #include "client/frontend/client_messages.h"
 #include "platform/net/listener.h"
 #include "protocol/receive_queue.h"
@@ -40,7 +42,6 @@ constexpr int kRoom = 0;
 constexpr int kBots = 10;
 constexpr int kTicksPerSecond = 60;
 constexpr int kTicks = 300; // five seconds of play
-constexpr const char* kInsideVariable = "ROOM_BENCH_NETNS";
 
 // CPU time of every thread of a process in nanoseconds (0 when it cannot be read).
 uint64_t ProcessCpuNs(pid_t pid) {
@@ -61,68 +62,6 @@ uint64_t ProcessCpuNs(pid_t pid) {
     }
     return total;
 }
-
-// A bare loopback peer: every key-data frame it reads goes back at once as a relay-shaped frame.
-class EchoPeer {
-public:
-    EchoPeer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 4) == 0 &&
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~EchoPeer() {
-        stop_ = true;
-        thread_.join();
-        close(listener_);
-    }
-    int port = -1;
-
-private:
-    void Run() {
-        int peer = -1;
-        std::vector<uint8_t> held;
-        while (!stop_) {
-            pollfd p = {peer < 0 ? listener_ : peer, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            if (peer < 0) {
-                peer = accept(listener_, nullptr, nullptr);
-                const int one = 1;
-                setsockopt(peer, IPPROTO_TCP, 1 /* TCP_NODELAY */, &one, sizeof one);
-                continue;
-            }
-            uint8_t buffer[4096];
-            const ssize_t n = read(peer, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            held.insert(held.end(), buffer, buffer + n);
-            while (held.size() >= 4 + sizeof(MsgKeyData)) {
-                MsgKeyData in;
-                std::memcpy(&in, held.data() + 4, sizeof in);
-                held.erase(held.begin(), held.begin() + 4 + sizeof in);
-                const MsgKeyDataRelay out = {kMsgKeyDataRelay, 0, in.frame, in.bits, in.sync, in.count};
-                uint8_t frame[4 + sizeof out];
-                const int32_t length = sizeof frame;
-                std::memcpy(frame, &length, 4);
-                std::memcpy(frame + 4, &out, sizeof out);
-                if (write(peer, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame))
-                    stop_ = true;
-            }
-        }
-        if (peer >= 0)
-            close(peer);
-    }
-
-    int listener_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty())
@@ -169,7 +108,7 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
             return;
         }
     }
-    EchoPeer echo;
+    benchnet::EchoPeer echo;
     Bot echoBot("echo");
     if (!echoBot.ConnectGameAt(echo.port)) {
         state.SkipWithError("the echo peer could not be reached");
@@ -314,43 +253,10 @@ BENCHMARK(BM_ServerMemoryUnderUnfinishedFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-bool BringLoopbackUp() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request = {};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = s >= 0 && ioctl(s, SIOCGIFFLAGS, &request) == 0;
-    request.ifr_flags |= IFF_UP;
-    ok = ok && ioctl(s, SIOCSIFFLAGS, &request) == 0;
-    if (s >= 0)
-        close(s);
-    return ok;
-}
-
-// The room's ports are fixed: where the system allows it the benchmark runs in its own network namespace.
-void EnterOwnNetwork(int argc, char** argv) {
-    if (std::getenv(kInsideVariable)) {
-        BringLoopbackUp();
-        return;
-    }
-    const char* flags = std::system("unshare -n true >/dev/null 2>&1") == 0    ? "-n"
-                        : std::system("unshare -rn true >/dev/null 2>&1") == 0 ? "-rn"
-                                                                               : nullptr;
-    char self[4096] = {};
-    if (!flags || readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
-        return;
-    std::vector<char*> args = {const_cast<char*>("unshare"), const_cast<char*>(flags), self};
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    setenv(kInsideVariable, "1", 1);
-    execvp("unshare", args.data());
-    unsetenv(kInsideVariable); // exec failed: run here
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    EnterOwnNetwork(argc, argv);
+    benchnet::EnterOwnNetwork(argc, argv, "ROOM_BENCH_NETNS");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

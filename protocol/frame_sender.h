@@ -34,6 +34,10 @@ public:
     // returns at once when there is nothing to wait for. lock is the queue's lock.
     void WaitUntilDrained(const SendQueue& queue, std::mutex& lock, std::chrono::milliseconds timeout);
 
+    // True while Run has a frame off the queue that is not yet out; read under the queue's lock. A frame may be
+    // sent by another thread only when the queue is empty and this is false, or the stream would interleave.
+    bool Holding() const { return holding_; }
+
     std::atomic<int32_t> state{kThreadStopped};
     // No progress for this long on one frame counts as a socket error; tests shorten it.
     std::atomic<int> stallMs{plat::net::kDefaultSendStallMs};

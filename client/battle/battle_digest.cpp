@@ -1,6 +1,7 @@
 // The state digest: what each object family contributes and the line written per battle frame.
 #include "client/battle/battle_digest.h"
 
+#include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
@@ -112,19 +113,51 @@ std::string BattleDigestLine(const BattleScene& scene) {
     return line;
 }
 
-void RecordBattleDigest(const BattleScene& scene) {
+namespace {
+
+struct DigestRecorder {
+    const BattleScene* lastScene = nullptr;
+    uint32_t lastFrame = 0;
+};
+
+DigestRecorder& Recorder() {
+    static DigestRecorder recorder;
+    return recorder;
+}
+
+std::FILE* DigestFile() {
     static const std::string path = plat::os::DigestFilePath();
     if (path.empty())
-        return;
-    static const BattleScene* lastScene = nullptr;
-    static uint32_t lastFrame = 0;
-    if (lastScene == &scene && lastFrame == scene.frameCounter)
-        return;
-    lastScene = &scene;
-    lastFrame = scene.frameCounter;
+        return nullptr;
     static std::FILE* file = std::fopen(path.c_str(), "a");
-    if (!file)
-        return;
-    std::fprintf(file, "%s\n", BattleDigestLine(scene).c_str());
+    return file;
+}
+
+void WriteLine(std::FILE* file, const std::string& line) {
+    std::fprintf(file, "%s\n", line.c_str());
     std::fflush(file);
+}
+
+} // namespace
+
+void RecordBattleDigest(const BattleScene& scene) {
+    std::FILE* file = DigestFile();
+    const int32_t sync = GetApp().syncState;
+    if (!file || sync == kSyncDiverged || sync == kSyncAwaitingSnapshots)
+        return;
+    DigestRecorder& r = Recorder();
+    if (r.lastScene == &scene && r.lastFrame == scene.frameCounter)
+        return;
+    r.lastScene = &scene;
+    r.lastFrame = scene.frameCounter;
+    WriteLine(file, BattleDigestLine(scene));
+}
+
+void NoteBattleDigest(const std::string& note) {
+    if (std::FILE* file = DigestFile())
+        WriteLine(file, note);
+}
+
+void RestartBattleDigest() {
+    Recorder().lastScene = nullptr;
 }

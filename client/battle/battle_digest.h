@@ -27,5 +27,10 @@ void DigestFieldObjects(const BattleScene& scene, StateHash* hash);
 
 // The digest line of the scene's present frame (without its line end).
 std::string BattleDigestLine(const BattleScene& scene);
-// Appends the line when a digest file is asked for and the frame moved on since the last line.
+// Appends the line when a digest file is asked for and the frame moved on since the last line. Nothing is written
+// while an online repair waits for the host's state (those frames are not frames of the battle).
 void RecordBattleDigest(const BattleScene& scene);
+// Appends a note (a line that does not start with a frame number) to the digest file when one is asked for.
+void NoteBattleDigest(const std::string& note);
+// The next recorded frame is written even when its number is the last one written (the battle was rebuilt).
+void RestartBattleDigest();

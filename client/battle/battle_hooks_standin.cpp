@@ -1,5 +1,5 @@
-// STAND-INS for the battle pieces that come with later work: no rule tasks, battleships or online steps
-// yet. Each later piece replaces its functions here.
+// STAND-INS for the battle pieces that come with later work: no rule tasks or battleships yet. Each later piece
+// replaces its functions here.
 #include "client/battle/battle_hooks.h"
 
 Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& placement) {
@@ -19,8 +19,4 @@ void CreateSurvivalEndTask(BattleScene& scene) {
 void CreateBattleRuleTask(BattleScene& scene, BattleRule rule) {
     (void)scene;
     (void)rule;
-}
-
-void InstallOnlineFrameStep(BattleScene& scene) {
-    (void)scene;
 }

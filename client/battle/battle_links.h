@@ -15,5 +15,7 @@ int32_t SwitchBattleToTitle();
 int32_t SwitchBattleToRoom();
 // Tells the room that this player leaves the battle.
 void RequestGameEnd();
-// The online battle's chat handler, which the pause menu puts back when it closes.
+// The online battle's chat handler (OnBattleChatKey), which the pause menu puts back when it closes.
 TextInputHandler BattleChatKeyHandler();
+// Enter opens the chat line; in it Enter sends the line (to the own team with Ctrl held) and Esc drops it.
+void OnBattleChatKey(int32_t message, uint32_t key, int32_t flags);

@@ -1,6 +1,5 @@
 // What the online front end needs from the battle side: the battle scene a room switches to, whether one exists
-// now, the chat balloon over a speaker's unit, and a computer player for the room. The battle side implements
-// these; online_battle_standin.cpp holds stand-ins until it does.
+// now, the chat balloon over a speaker's unit (client/battle/battle_chat.cpp), and a computer player for the room.
 #pragma once
 
 #include "client/battle/game_mode.h"

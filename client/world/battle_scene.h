@@ -58,6 +58,20 @@ public:
     int32_t StepStereo();
     // Fills a new battle for App::gameMode (run once by GetBattleScene; client/battle/battle_setup.cpp).
     void Setup();
+    // The online frame steps (client/battle/online_steps.cpp): waiting for every player's set-up, the lockstep,
+    // the repair of a divergence, and the step after the own player left. Results as Step's, and 1 for a held
+    // frame (the clock re-bases).
+    int32_t NetWaitStep();
+    int32_t NetStep();
+    int32_t NetRepairStep();
+    int32_t NetLeftStep();
+    // 1 when every active slot's input for frame - delay was found and applied, 0 when one is missing
+    // (client/battle/online_inputs.cpp).
+    int32_t GatherInputs();
+    // The unit's snapshot block for the slot, sent on the lobby connection (client/battle/robot_snapshot.cpp).
+    void SendRobotState(int32_t slot, Combatant* unit);
+    // Rebuilds the battle from the received snapshots and App::hostSync (client/battle/battle_reset.cpp).
+    void ResetBattle();
     void Release();
     // The robot or battleship with this unique id, or null.
     Combatant* FindCombatant(int32_t uniqueId);
@@ -133,6 +147,10 @@ public:
     uint32_t frameCounter = 0;
     uint8_t keys[kKeyStateSize] = {};
     int32_t lastSentFrame = -1;
+    // The frame number whose ping or frame rate went out last: each goes once per frame number, not per held step.
+    int32_t lastStatsFrame = -1;
+    // The slot whose unit sends the snapshots of the repair under way (-1 none).
+    int32_t repairHost = -1;
     Texture screenTarget;
     Texture bloomTargets[kBloomTargets];
     Transform spriteTransform;

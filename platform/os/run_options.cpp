@@ -69,6 +69,19 @@ bool BattleDrawingSkipped() {
     return FlagSet("ROBOT_NO_DRAW");
 }
 
+bool ExtraDrawFrame(uint32_t* frame) {
+    const char* v = std::getenv("ROBOT_TEST_EXTRA_DRAW");
+    if (!v || !std::isdigit(static_cast<unsigned char>(v[0])))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(v, &end, 10);
+    if (errno != 0 || !end || *end != '\0' || n > 0xFFFFFFFFull)
+        return false;
+    *frame = static_cast<uint32_t>(n);
+    return true;
+}
+
 void InstallFastClockIfRequested() {
     if (!FastClockRequested())
         return;

@@ -16,6 +16,9 @@ bool FixedSeed(uint32_t* seed);
 bool FastClockRequested();
 // ROBOT_NO_DRAW=1: battle steps are never drawn.
 bool BattleDrawingSkipped();
+// ROBOT_TEST_EXTRA_DRAW: the online battle frame (decimal) at which a test makes this client draw one extra battle
+// random number, so that it falls out of step with the others; false when not set or not a number.
+bool ExtraDrawFrame(uint32_t* frame);
 
 // Installs the virtual clock when ROBOT_FAST_CLOCK asks for it (call once, on the main thread, before anything
 // reads the clock). Sleeps of other threads stay real and do not move the clock.

@@ -2,106 +2,27 @@
 // by replayed keys, typed text and mouse clicks: they probe or join directly, log in, chat, change a room setting,
 // get ready and enter the battle, while a test bot in the room watches what the server passes on.
 #include "own_network.h"
+#include "robot_client.h"
 #include "platform/os/text.h"
 #include "protocol/server_messages.h"
-#include "support/test_support.h"
 #include "tests/support/bot.h"
 #include "tests/support/server_process.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using bot::Bot;
 using bot::ServerEvent;
 using bot::ServerProcess;
 
-constexpr int kExitTimeoutMs = 60000;
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// One robot client in a start directory of its own: the generated data through links, its own Config.ini (a
-// small window, the server's address and a default name) and its own registry.
-class RobotClient {
-public:
-    RobotClient(const std::string& defaultName, const std::string& replay) {
-        const fs::path game = Env("GAME_DIR");
-        for (const fs::directory_entry& e : fs::directory_iterator(game)) {
-            if (e.path().filename() != "Config.ini")
-                fs::create_directory_symlink(e.path(), fs::path(start_.path()) / e.path().filename());
-        }
-        testsupport::WriteFile(start_ / "Config.ini", "[Window]\r\nFullScreen=0\r\nw=640\r\nh=480\r\n[GameSetting]\r\n"
-                                                      "MaxFrameSkip=5\r\nDefaultIP=127.0.0.1\r\nDefaultName=" +
-                                                          defaultName + "\r\n");
-        testsupport::WriteFile(start_ / "replay", replay);
-        const std::string exe = Env("BUILD_DIR") + "/bin/robot";
-        const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config_.path(),
-                                              "SDL_VIDEODRIVER=offscreen",
-                                              "ALSOFT_DRIVERS=null",
-                                              "ROBOT_DIALOG_ANSWERS=",
-                                              "ROBOT_START_SCENE=login",
-                                              "ROBOT_REPLAY=" + (start_ / "replay")};
-        const std::string errors = start_ / "stderr";
-        const std::string dir = start_.path();
-        pid_ = fork();
-        if (pid_ == 0) {
-            for (const std::string& e : env)
-                putenv(const_cast<char*>(e.c_str()));
-            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0)
-                dup2(fd, 2);
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~RobotClient() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // SIGTERM closes the window; the exit code, or -1 when it did not end in time or ended by a signal.
-    int Stop() {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        const bool ended = bot::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, kExitTimeoutMs);
-        reaped_ = ended;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Config() const { return testsupport::ReadFile(start_ / "Config.ini"); }
-    std::string Stderr() const { return testsupport::ReadFile(start_ / "stderr"); }
-
-private:
-    testsupport::TempDir start_;
-    testsupport::TempDir config_;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-};
+using e2e::Key;
+using e2e::RobotClient;
 
 std::string Cp(const char* utf8) {
     return plat::os::Utf8ToCp932(utf8);
-}
-
-// A key pressed at frame f and released a few frames later.
-std::string Key(int frame, const char* key, int hold = 6) {
-    return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + hold) + " up " + key + "\n";
 }
 
 // The replays act at fixed frames of their run (chat at 3000, ready at 6000): on a loaded machine the clients'

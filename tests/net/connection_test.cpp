@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -291,6 +293,47 @@ TEST(Connection, FrameBreakingTheLengthRuleClosesTheConnection) {
     EXPECT_TRUE(WaitFor([&] { return c.stateBits.load() == 0; }));
 }
 
+TEST(Connection, FramesCutInPiecesArriveWholeAndInOrderWhileTheCallerAndTheEventThreadBothRead) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    constexpr int kFrames = 2000;
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < kFrames; ++i) {
+        std::vector<uint8_t> f = Frame(Pattern(1 + i % 37, i));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    std::thread writer([&] {
+        for (size_t at = 0, piece = 1; at < stream.size(); at += piece, piece = piece % 23 + 1) {
+            nettest::WriteAll(link.peer, stream.data() + at, int(std::min(piece, stream.size() - at)));
+            if (at % 7 == 0)
+                std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kFrames; ++i) {
+        ReceivedMessage* m = WaitMessage(c);
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_EQ(std::vector<uint8_t>(m->payload, m->payload + m->payloadSize), Pattern(1 + i % 37, i)) << i;
+        delete m;
+    }
+    writer.join();
+}
+
+TEST(Connection, FrameBreakingTheLengthRuleReadByTheCallerClosesTheConnection) {
+    Linked link;
+    ASSERT_NE(link.peer, plat::net::kInvalidSocket);
+    Connection& c = link.connection;
+    ASSERT_TRUE(WaitFor([&] { return (c.stateBits.load() & kConnectionWritable) != 0; }));
+    std::vector<uint8_t> bad = nettest::LengthWord(200000);
+    bad.resize(64, 0);
+    ASSERT_TRUE(nettest::WriteAll(link.peer, bad.data(), int(bad.size())));
+    EXPECT_TRUE(WaitFor([&] {
+        delete c.PopMessage();
+        return c.stateBits.load() == 0;
+    }));
+}
+
 TEST(Connection, StalledReaderIsCutOffAfterTheBound) {
     Linked link;
     ASSERT_NE(link.peer, plat::net::kInvalidSocket);
@@ -390,6 +433,8 @@ TEST(Connection, EventsReachTheCallback) {
     ASSERT_TRUE(WaitFor([&] { return c.connectState.load() == kConnectConnected; }));
     std::vector<uint8_t> f = Frame({9});
     nettest::WriteAll(peer, f.data(), int(f.size()));
+    // Left unpopped until the event thread has read it: a caller that pops first reads it itself, unannounced.
+    EXPECT_TRUE(WaitFor([&] { return seen.load() & (1 << 4); }));
     delete WaitMessage(c);
     plat::net::CloseSocketGracefully(peer);
     EXPECT_TRUE(WaitFor([&] { return seen.load() == ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5)); }));

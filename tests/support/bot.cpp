@@ -49,7 +49,7 @@ void Bot::OnConnectionEvent(int32_t userData, int event, const ConnectionEventDe
     if (event != kConnectionEventData)
         return;
     Bot* b = Lookup(userData / 2);
-    if (!b)
+    if (!b || b->drainPaused_)
         return;
     const bool fromGame = userData % 2 == 1;
     b->Drain(fromGame ? b->game : static_cast<Connection&>(b->lobby), fromGame);

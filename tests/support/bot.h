@@ -7,6 +7,7 @@
 #include "client/engine/net/session_connection.h"
 #include "tests/support/server_event.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,8 @@ public:
     // True once the server has closed the lobby connection.
     bool WaitClosed(int timeoutMs = kStepTimeoutMs);
     size_t Undecodable() const;
+    // While paused, arrivals stay in the connections for the caller to pop itself, as a game's main loop does.
+    void PauseDraining(bool paused) { drainPaused_ = paused; }
 
     SessionConnection lobby;
     Connection game;
@@ -88,6 +91,7 @@ private:
     std::condition_variable arrived_;
     std::deque<ServerEvent> inbox_;
     size_t undecodable_ = 0;
+    std::atomic<bool> drainPaused_{false};
 };
 
 } // namespace bot

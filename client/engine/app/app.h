@@ -38,6 +38,12 @@ constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgKeyDown = 0x0100;
 constexpr uint32_t kMsgChar = 0x0102;
 
+// App::syncState: the online battle's synchronisation.
+constexpr int32_t kSyncNormal = 0;
+constexpr int32_t kSyncDiverged = 1;
+constexpr int32_t kSyncAwaitingSnapshots = 2;
+constexpr int32_t kSyncAwaitingRepairEnd = 3;
+
 using TextInputHandler = void (*)(int32_t message, uint32_t wParam, int32_t lParam);
 // Every message taken from the connections: its type, the bytes after it and their count (the result is unused).
 using MessageHandler = int (*)(uint8_t type, const uint8_t* bytes, int32_t n);

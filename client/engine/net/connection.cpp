@@ -4,6 +4,7 @@
 #include "platform/os/text.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +24,39 @@ void LogBox(const char* cp932) {
     std::fprintf(stderr, "%s\n", plat::os::Cp932ToUtf8(cp932).c_str());
 }
 
+// Every connection's arrivals, for the waits of WaitForMessages.
+struct Arrivals {
+    std::mutex lock;
+    std::condition_variable arrived;
+    uint64_t count = 0;
+};
+
+Arrivals& ProcessArrivals() {
+    static Arrivals arrivals;
+    return arrivals;
+}
+
+void SignalArrival() {
+    Arrivals& a = ProcessArrivals();
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        ++a.count;
+    }
+    a.arrived.notify_all();
+}
+
 } // namespace
+
+void WaitForMessages(std::initializer_list<Connection*> connections, int ms) {
+    Arrivals& a = ProcessArrivals();
+    std::unique_lock<std::mutex> guard(a.lock);
+    const uint64_t seen = a.count;
+    for (Connection* c : connections) {
+        if (c && c->HasMessage())
+            return;
+    }
+    a.arrived.wait_for(guard, std::chrono::milliseconds(ms), [&] { return a.count != seen; });
+}
 
 void IgnoreConnectEvent(int32_t, int, const ConnectionEventDetails*) {}
 
@@ -63,17 +96,63 @@ int Connection::Send(const void* payload, int n) {
         return 2;
     {
         std::lock_guard<std::mutex> guard(sendLock);
-        sendQueue.PushFrame(s, payload, n);
+        if (sendQueue.PushFrame(s, payload, n) != kPushQueued)
+            return 0;
+        // Nothing ahead of it: the frame leaves from here, without waking the sender thread. What the socket does
+        // not take at once stays queued, cut to the rest, for the sender thread.
+        if (sendQueue.count != 1 || sender.Holding() || SendFrontHere())
+            return 0;
     }
     sender.Wake();
     return 0;
+}
+
+bool Connection::SendFrontHere() {
+    OutgoingFrame* frame = sendQueue.Front();
+    if (frame->socket != socket.load())
+        return false;
+    int error = 0;
+    const int sent = plat::net::SendSome(frame->socket, frame->bytes, frame->size, &error);
+    if (sent == frame->size) {
+        FreeOutgoingFrame(sendQueue.PopFront());
+        return true;
+    }
+    if (sent > 0) {
+        std::memmove(frame->bytes, frame->bytes + sent, size_t(frame->size - sent));
+        frame->size -= sent;
+    }
+    return false;
+}
+
+void Connection::ReceiveHere() {
+    if (!(stateBits.load() & kConnectionWritable) || eventThreadState.load() != kThreadRunning)
+        return;
+    int error = 0;
+    const int n = plat::net::Receive(socket.load(), receiveBuffer, kReceiveScratchSize, &error);
+    // The end of the stream and errors are left to the event thread, which reports them.
+    if (n <= 0)
+        return;
+    if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0)
+        plat::net::ShutdownSocket(socket.load(), plat::net::kShutdownBoth);
 }
 
 ReceivedMessage* Connection::PopMessage() {
     if (!(stateBits.load() & kConnectionStarted))
         return nullptr;
     std::lock_guard<std::mutex> guard(receiveLock);
+    // The caller reads what has arrived itself rather than wait for the event thread to hand it over.
+    if (receiveQueue.count == 0)
+        ReceiveHere();
     return receiveQueue.PopFront();
+}
+
+bool Connection::HasMessage() {
+    if (!(stateBits.load() & kConnectionStarted))
+        return false;
+    std::lock_guard<std::mutex> guard(receiveLock);
+    if (receiveQueue.count == 0)
+        ReceiveHere();
+    return receiveQueue.count > 0;
 }
 
 void Connection::ConnectThread() {
@@ -207,16 +286,21 @@ bool Connection::HandleEvents(const plat::net::NetworkEvents& events) {
 }
 
 int Connection::Receive(int* error) {
-    int n = plat::net::Receive(socket.load(), receiveBuffer, kReceiveScratchSize, error);
-    if (n < 0)
-        return *error == plat::net::kErrWouldBlock ? 0 : -1;
-    if (n == 0)
-        return -2;
-    std::lock_guard<std::mutex> guard(receiveLock);
-    if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0) {
-        *error = plat::net::kErrConnectionAborted;
-        return -1;
+    int n = 0;
+    {
+        // Under the lock: the main thread may be reading the same socket into the same buffer.
+        std::lock_guard<std::mutex> guard(receiveLock);
+        n = plat::net::Receive(socket.load(), receiveBuffer, kReceiveScratchSize, error);
+        if (n < 0)
+            return *error == plat::net::kErrWouldBlock ? 0 : -1;
+        if (n == 0)
+            return -2;
+        if (receiveQueue.AppendAndCut(receiveBuffer, n, nullptr, nullptr) != 0) {
+            *error = plat::net::kErrConnectionAborted;
+            return -1;
+        }
     }
+    SignalArrival();
     return n;
 }
 
@@ -254,6 +338,10 @@ void Connection::DisconnectLocked(bool onEventThread) {
         connectThread_.join();
     // Taken first, so no thread of this connection starts on the socket again.
     plat::net::Socket s = socket.exchange(plat::net::kInvalidSocket);
+    {
+        // A send or receive on the caller's thread that began with the old socket ends before it is closed.
+        std::scoped_lock barrier(sendLock, receiveLock);
+    }
     if (senderThread_.joinable()) {
         sender.RequestStop(sendLock);
         senderThread_.join();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -65,6 +66,8 @@ public:
     int Send(const void* payload, int n);
     // The oldest received message, which the caller deletes; null when none or not started.
     ReceivedMessage* PopMessage();
+    // True while a received message waits to be popped.
+    bool HasMessage();
     // Closes and resets everything; safe on a connection that never started and from any thread.
     void Disconnect();
 
@@ -97,6 +100,10 @@ private:
     // Handles one enumeration; false when the connection closed and the loop must end.
     bool HandleEvents(const plat::net::NetworkEvents& events);
     int Receive(int* error);
+    // Sends the only queued frame on the caller's thread (sendLock held); true when all of it went.
+    bool SendFrontHere();
+    // Reads what the socket holds on the caller's thread (receiveLock held); closes are the event thread's.
+    void ReceiveHere();
     void CloseFromEventThread(int error);
     void DisconnectLocked(bool onEventThread);
     void JoinFinishedThreads();
@@ -110,3 +117,7 @@ private:
     std::thread senderThread_;
     std::thread eventThread_;
 };
+
+// Waits until one of the connections holds a received message or ms milliseconds have passed. It is a real wait
+// whatever clock the game runs on, so a frame held for the network costs real time.
+void WaitForMessages(std::initializer_list<Connection*> connections, int ms);

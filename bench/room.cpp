@@ -62,16 +62,18 @@ uint64_t ProcessCpuNs(pid_t pid) {
     return total;
 }
 
-// A bare loopback peer: every key-data frame it reads goes back at once as a relay-shaped frame.
+// A bare loopback peer for the given number of readers: every key-data frame one of them sends goes back at
+// once, as a relay-shaped frame carrying its sender's place, to all of them in order. With one reader it is a
+// bare echo; with ten it is the least a relay on one thread costs here, without any room behind it.
 class EchoPeer {
 public:
-    EchoPeer() {
+    explicit EchoPeer(int readers = 1) : readers_(readers) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 4) == 0 &&
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 16) == 0 &&
             getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port = ntohs(a.sin_port);
         thread_ = std::thread([this] { Run(); });
@@ -85,40 +87,57 @@ public:
 
 private:
     void Run() {
-        int peer = -1;
-        std::vector<uint8_t> held;
+        std::vector<int> peers;
+        std::vector<std::vector<uint8_t>> held;
+        std::vector<pollfd> polls;
         while (!stop_) {
-            pollfd p = {peer < 0 ? listener_ : peer, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
+            polls.clear();
+            for (int peer : peers)
+                polls.push_back({peer, POLLIN, 0});
+            if (static_cast<int>(peers.size()) < readers_)
+                polls.push_back({listener_, POLLIN, 0});
+            if (poll(polls.data(), polls.size(), 50) <= 0)
                 continue;
-            if (peer < 0) {
-                peer = accept(listener_, nullptr, nullptr);
-                const int one = 1;
-                setsockopt(peer, IPPROTO_TCP, 1 /* TCP_NODELAY */, &one, sizeof one);
-                continue;
-            }
-            uint8_t buffer[4096];
-            const ssize_t n = read(peer, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            held.insert(held.end(), buffer, buffer + n);
-            while (held.size() >= 4 + sizeof(MsgKeyData)) {
-                MsgKeyData in;
-                std::memcpy(&in, held.data() + 4, sizeof in);
-                held.erase(held.begin(), held.begin() + 4 + sizeof in);
-                const MsgKeyDataRelay out = {kMsgKeyDataRelay, 0, in.frame, in.bits, in.sync, in.count};
-                uint8_t frame[4 + sizeof out];
-                const int32_t length = sizeof frame;
-                std::memcpy(frame, &length, 4);
-                std::memcpy(frame + 4, &out, sizeof out);
-                if (write(peer, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame))
+            for (size_t k = 0; k < polls.size(); ++k) {
+                if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                if (polls[k].fd == listener_) {
+                    const int peer = accept(listener_, nullptr, nullptr);
+                    const int one = 1;
+                    setsockopt(peer, IPPROTO_TCP, 1 /* TCP_NODELAY */, &one, sizeof one);
+                    peers.push_back(peer);
+                    held.emplace_back();
+                    continue;
+                }
+                uint8_t buffer[4096];
+                const ssize_t n = read(polls[k].fd, buffer, sizeof buffer);
+                if (n <= 0) {
                     stop_ = true;
+                    break;
+                }
+                held[k].insert(held[k].end(), buffer, buffer + n);
+                while (held[k].size() >= 4 + sizeof(MsgKeyData)) {
+                    MsgKeyData in;
+                    std::memcpy(&in, held[k].data() + 4, sizeof in);
+                    held[k].erase(held[k].begin(), held[k].begin() + 4 + sizeof in);
+                    const MsgKeyDataRelay out = {kMsgKeyDataRelay, static_cast<uint8_t>(k), in.frame, in.bits, in.sync,
+                                                 in.count};
+                    uint8_t frame[4 + sizeof out];
+                    const int32_t length = sizeof frame;
+                    std::memcpy(frame, &length, 4);
+                    std::memcpy(frame + 4, &out, sizeof out);
+                    for (int peer : peers) {
+                        if (write(peer, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame))
+                            stop_ = true;
+                    }
+                }
             }
         }
-        if (peer >= 0)
+        for (int peer : peers)
             close(peer);
     }
 
+    int readers_ = 1;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -145,6 +164,47 @@ void CollectLatencies(Bot& b, int ticks, const std::vector<Clock::time_point>& s
         if (e.slot == own && e.frame >= 0 && e.frame < ticks)
             out->push_back(std::chrono::duration<double, std::micro>(e.received - sent[e.frame]).count());
     }
+}
+
+// Plays kTicks ticks: each sender's key data in turn, spread over the tick, then the echo bot's. Collects the
+// latency of each sender's own copy and of the echo.
+void PlayTicks(const std::vector<std::unique_ptr<Bot>>& senders, Bot& echoBot, std::vector<double>* relayUs,
+               std::vector<double>* echoUs) {
+    const int n = static_cast<int>(senders.size());
+    std::vector<std::vector<Clock::time_point>> sent(n, std::vector<Clock::time_point>(kTicks));
+    std::vector<Clock::time_point> echoSent(kTicks);
+    const auto tick = std::chrono::nanoseconds(1000000000 / kTicksPerSecond);
+    const auto stagger = tick / (n + 1);
+    const auto start = Clock::now();
+    ControlInput input;
+    for (int t = 0; t < kTicks; ++t) {
+        const auto tickStart = start + t * tick;
+        for (int i = 0; i < n; ++i) {
+            std::this_thread::sleep_until(tickStart + i * stagger);
+            input.direction = static_cast<uint8_t>(1 + (t + i) % 9);
+            sent[i][t] = Clock::now();
+            senders[i]->SendKeys(t, input);
+        }
+        std::this_thread::sleep_until(tickStart + n * stagger);
+        echoSent[t] = Clock::now();
+        echoBot.SendKeys(t, input);
+    }
+    for (int i = 0; i < n; ++i)
+        CollectLatencies(*senders[i], kTicks, sent[i], relayUs);
+    CollectLatencies(echoBot, kTicks, echoSent, echoUs);
+}
+
+void SetLatencyCounters(benchmark::State& state, const char* name, const std::vector<double>& relayUs,
+                        const std::vector<double>& echoUs, int senders) {
+    const double relay = Percentile(relayUs, 0.5);
+    const double echo = Percentile(echoUs, 0.5);
+    state.counters[std::string(name) + "_p50_us"] = relay;
+    state.counters["echo_p50_us"] = echo;
+    state.counters[std::string(name) + "_to_echo_p50"] = echo > 0 ? relay / echo : 0;
+    state.counters["added_p50_us"] = relay - echo;
+    state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
+    state.counters[std::string(name) + "s_lost"] =
+        static_cast<double>(int64_t(senders) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
 }
 
 void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
@@ -179,44 +239,44 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
     std::vector<double> relayUs, echoUs;
     int64_t relayed = 0;
     double cpuNs = 0;
-    const auto tick = std::chrono::nanoseconds(1000000000 / kTicksPerSecond);
-    const auto stagger = tick / (kBots + 1);
     for (auto _ : state) {
-        std::vector<std::vector<Clock::time_point>> sent(kBots, std::vector<Clock::time_point>(kTicks));
-        std::vector<Clock::time_point> echoSent(kTicks);
         const uint64_t cpuBefore = ProcessCpuNs(server.Pid());
-        auto start = Clock::now();
-        ControlInput input;
-        for (int t = 0; t < kTicks; ++t) {
-            const auto tickStart = start + t * tick;
-            for (int i = 0; i < kBots; ++i) {
-                std::this_thread::sleep_until(tickStart + i * stagger);
-                input.direction = static_cast<uint8_t>(1 + (t + i) % 9);
-                sent[i][t] = Clock::now();
-                bots[i]->SendKeys(t, input);
-            }
-            std::this_thread::sleep_until(tickStart + kBots * stagger);
-            echoSent[t] = Clock::now();
-            echoBot.SendKeys(t, input);
-        }
-        for (int i = 0; i < kBots; ++i)
-            CollectLatencies(*bots[i], kTicks, sent[i], &relayUs);
-        CollectLatencies(echoBot, kTicks, echoSent, &echoUs);
+        PlayTicks(bots, echoBot, &relayUs, &echoUs);
         cpuNs += static_cast<double>(ProcessCpuNs(server.Pid()) - cpuBefore);
         relayed += int64_t(kBots) * kTicks * kBots;
     }
-    state.counters["relay_p50_us"] = Percentile(relayUs, 0.5);
-    state.counters["echo_p50_us"] = Percentile(echoUs, 0.5);
-    state.counters["relay_to_echo_p50"] =
-        Percentile(echoUs, 0.5) > 0 ? Percentile(relayUs, 0.5) / Percentile(echoUs, 0.5) : 0;
-    state.counters["added_p50_us"] = Percentile(relayUs, 0.5) - Percentile(echoUs, 0.5);
-    state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
+    SetLatencyCounters(state, "relay", relayUs, echoUs, kBots);
     state.counters["server_cpu_ns_per_relayed"] = relayed ? cpuNs / static_cast<double>(relayed) : 0;
     state.counters["relayed_frames"] = static_cast<double>(relayed);
-    state.counters["relays_lost"] =
-        static_cast<double>(int64_t(kBots) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
 }
 BENCHMARK(BM_RoomRelayTenBotsAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same play against a bare loopback peer that copies every frame to all ten readers from one thread, with
+// the echo in the same run: what the machine itself charges for ten wake-ups in a row, for comparison with the
+// room's relay.
+void BM_LoopbackFanOutTenReadersAt60Hz(benchmark::State& state) {
+    EchoPeer fanOut(kBots);
+    std::vector<std::unique_ptr<Bot>> bots;
+    for (int i = 0; i < kBots; ++i) {
+        bots.push_back(std::make_unique<Bot>("fan" + std::to_string(i)));
+        if (!bots.back()->ConnectGameAt(fanOut.port)) {
+            state.SkipWithError("the fan-out peer could not be reached");
+            return;
+        }
+        bots.back()->slot = i; // the peer takes connections in order
+    }
+    EchoPeer echo;
+    Bot echoBot("echo");
+    if (!echoBot.ConnectGameAt(echo.port)) {
+        state.SkipWithError("the echo peer could not be reached");
+        return;
+    }
+    std::vector<double> fanUs, echoUs;
+    for (auto _ : state)
+        PlayTicks(bots, echoBot, &fanUs, &echoUs);
+    SetLatencyCounters(state, "fanout", fanUs, echoUs, kBots);
+}
+BENCHMARK(BM_LoopbackFanOutTenReadersAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory of a process in KiB (0 when it cannot be read).
 long ResidentKb(pid_t pid) {

@@ -86,6 +86,47 @@ void CollectLatencies(Bot& b, int ticks, const std::vector<Clock::time_point>& s
     }
 }
 
+// Plays kTicks ticks: each sender's key data in turn, spread over the tick, then the echo bot's. Collects the
+// latency of each sender's own copy and of the echo.
+void PlayTicks(const std::vector<std::unique_ptr<Bot>>& senders, Bot& echoBot, std::vector<double>* relayUs,
+               std::vector<double>* echoUs) {
+    const int n = static_cast<int>(senders.size());
+    std::vector<std::vector<Clock::time_point>> sent(n, std::vector<Clock::time_point>(kTicks));
+    std::vector<Clock::time_point> echoSent(kTicks);
+    const auto tick = std::chrono::nanoseconds(1000000000 / kTicksPerSecond);
+    const auto stagger = tick / (n + 1);
+    const auto start = Clock::now();
+    ControlInput input;
+    for (int t = 0; t < kTicks; ++t) {
+        const auto tickStart = start + t * tick;
+        for (int i = 0; i < n; ++i) {
+            std::this_thread::sleep_until(tickStart + i * stagger);
+            input.direction = static_cast<uint8_t>(1 + (t + i) % 9);
+            sent[i][t] = Clock::now();
+            senders[i]->SendKeys(t, input);
+        }
+        std::this_thread::sleep_until(tickStart + n * stagger);
+        echoSent[t] = Clock::now();
+        echoBot.SendKeys(t, input);
+    }
+    for (int i = 0; i < n; ++i)
+        CollectLatencies(*senders[i], kTicks, sent[i], relayUs);
+    CollectLatencies(echoBot, kTicks, echoSent, echoUs);
+}
+
+void SetLatencyCounters(benchmark::State& state, const char* name, const std::vector<double>& relayUs,
+                        const std::vector<double>& echoUs, int senders) {
+    const double relay = Percentile(relayUs, 0.5);
+    const double echo = Percentile(echoUs, 0.5);
+    state.counters[std::string(name) + "_p50_us"] = relay;
+    state.counters["echo_p50_us"] = echo;
+    state.counters[std::string(name) + "_to_echo_p50"] = echo > 0 ? relay / echo : 0;
+    state.counters["added_p50_us"] = relay - echo;
+    state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
+    state.counters[std::string(name) + "s_lost"] =
+        static_cast<double>(int64_t(senders) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
+}
+
 void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
     bot::ServerProcess server;
     if (!server.Start(kRoom, 0, "bench")) {
@@ -118,44 +159,44 @@ void BM_RoomRelayTenBotsAt60Hz(benchmark::State& state) {
     std::vector<double> relayUs, echoUs;
     int64_t relayed = 0;
     double cpuNs = 0;
-    const auto tick = std::chrono::nanoseconds(1000000000 / kTicksPerSecond);
-    const auto stagger = tick / (kBots + 1);
     for (auto _ : state) {
-        std::vector<std::vector<Clock::time_point>> sent(kBots, std::vector<Clock::time_point>(kTicks));
-        std::vector<Clock::time_point> echoSent(kTicks);
         const uint64_t cpuBefore = ProcessCpuNs(server.Pid());
-        auto start = Clock::now();
-        ControlInput input;
-        for (int t = 0; t < kTicks; ++t) {
-            const auto tickStart = start + t * tick;
-            for (int i = 0; i < kBots; ++i) {
-                std::this_thread::sleep_until(tickStart + i * stagger);
-                input.direction = static_cast<uint8_t>(1 + (t + i) % 9);
-                sent[i][t] = Clock::now();
-                bots[i]->SendKeys(t, input);
-            }
-            std::this_thread::sleep_until(tickStart + kBots * stagger);
-            echoSent[t] = Clock::now();
-            echoBot.SendKeys(t, input);
-        }
-        for (int i = 0; i < kBots; ++i)
-            CollectLatencies(*bots[i], kTicks, sent[i], &relayUs);
-        CollectLatencies(echoBot, kTicks, echoSent, &echoUs);
+        PlayTicks(bots, echoBot, &relayUs, &echoUs);
         cpuNs += static_cast<double>(ProcessCpuNs(server.Pid()) - cpuBefore);
         relayed += int64_t(kBots) * kTicks * kBots;
     }
-    state.counters["relay_p50_us"] = Percentile(relayUs, 0.5);
-    state.counters["echo_p50_us"] = Percentile(echoUs, 0.5);
-    state.counters["relay_to_echo_p50"] =
-        Percentile(echoUs, 0.5) > 0 ? Percentile(relayUs, 0.5) / Percentile(echoUs, 0.5) : 0;
-    state.counters["added_p50_us"] = Percentile(relayUs, 0.5) - Percentile(echoUs, 0.5);
-    state.counters["added_p90_us"] = Percentile(relayUs, 0.9) - Percentile(echoUs, 0.9);
+    SetLatencyCounters(state, "relay", relayUs, echoUs, kBots);
     state.counters["server_cpu_ns_per_relayed"] = relayed ? cpuNs / static_cast<double>(relayed) : 0;
     state.counters["relayed_frames"] = static_cast<double>(relayed);
-    state.counters["relays_lost"] =
-        static_cast<double>(int64_t(kBots) * kTicks * state.iterations()) - static_cast<double>(relayUs.size());
 }
 BENCHMARK(BM_RoomRelayTenBotsAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same play against a bare loopback peer that copies every frame to all ten readers from one thread, with
+// the echo in the same run: what the machine itself charges for ten wake-ups in a row, for comparison with the
+// room's relay.
+void BM_LoopbackFanOutTenReadersAt60Hz(benchmark::State& state) {
+    benchnet::EchoPeer fanOut(kBots);
+    std::vector<std::unique_ptr<Bot>> bots;
+    for (int i = 0; i < kBots; ++i) {
+        bots.push_back(std::make_unique<Bot>("fan" + std::to_string(i)));
+        if (!bots.back()->ConnectGameAt(fanOut.port)) {
+            state.SkipWithError("the fan-out peer could not be reached");
+            return;
+        }
+        bots.back()->slot = i; // the peer takes connections in order
+    }
+    benchnet::EchoPeer echo;
+    Bot echoBot("echo");
+    if (!echoBot.ConnectGameAt(echo.port)) {
+        state.SkipWithError("the echo peer could not be reached");
+        return;
+    }
+    std::vector<double> fanUs, echoUs;
+    for (auto _ : state)
+        PlayTicks(bots, echoBot, &fanUs, &echoUs);
+    SetLatencyCounters(state, "fanout", fanUs, echoUs, kBots);
+}
+BENCHMARK(BM_LoopbackFanOutTenReadersAt60Hz)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory of a process in KiB (0 when it cannot be read).
 long ResidentKb(pid_t pid) {

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kIdleWaitMs = 500;
+constexpr uint64_t kWakerTag = 0;
 
 uint64_t CloseCount(SocketServer* const* servers) {
     uint64_t n = 0;
@@ -87,28 +88,26 @@ void SocketEventPump::RunOperatorLines() {
 }
 
 void SocketEventPump::WaitAndHandleSockets() {
-    std::vector<plat::net::PollSlot>& slots = slots_;
-    slots.clear();
-    slots.push_back({waker_.Handle(), plat::net::kPollRead, 0});
+    if (!wakerWatched_)
+        wakerWatched_ = poller_.Watch(waker_.Handle(), plat::net::kPollRead, kWakerTag) == 0;
     int timeoutMs = kIdleWaitMs;
-    size_t firstSlot[kServerCount];
     const int64_t now = MonotonicMs();
-    for (int i = 0; i < kServerCount; ++i) {
-        firstSlot[i] = slots.size();
-        if (servers_[i])
-            servers_[i]->AddPollSlots(&slots, now, &timeoutMs);
+    for (SocketServer* server : servers_) {
+        if (server)
+            server->WatchSockets(&poller_, now, &timeoutMs);
     }
     ++passes_;
-    if (plat::net::PollSockets(&slots, timeoutMs) < 0)
+    if (poller_.Wait(&ready_, timeoutMs) < 0)
         return;
-    if (slots[0].ready)
-        waker_.Drain();
+    for (const plat::net::SocketPoller::Ready& r : ready_) {
+        if (r.tag == kWakerTag)
+            waker_.Drain();
+    }
     std::vector<PendingSocketEvent>& events = events_;
     events.clear();
-    for (int i = 0; i < kServerCount; ++i) {
-        const size_t end = i + 1 < kServerCount ? firstSlot[i + 1] : slots.size();
-        if (servers_[i])
-            servers_[i]->MakeEvents(slots.data() + firstSlot[i], static_cast<int>(end - firstSlot[i]), &events);
+    for (SocketServer* server : servers_) {
+        if (server)
+            server->MakeEvents(ready_.data(), static_cast<int>(ready_.size()), &events);
     }
     const uint64_t closes = CloseCount(servers_);
     for (const PendingSocketEvent& ev : events) {

@@ -58,8 +58,10 @@ private:
     std::mutex uiLock_;
     SocketEventQueue queue_;
     plat::net::PollWaker waker_;
+    plat::net::SocketPoller poller_;
+    bool wakerWatched_ = false;
     // Kept from pass to pass, so a wait allocates nothing.
-    std::vector<plat::net::PollSlot> slots_;
+    std::vector<plat::net::SocketPoller::Ready> ready_;
     std::vector<PendingSocketEvent> events_;
     std::atomic<int> state_{kWorkerEnded};
     std::atomic<uint64_t> passes_{0};

@@ -50,6 +50,8 @@ int SocketServer::Init_Server(ServerWindow* window, int index, const char* name,
     live_.clear();
     bySocket_.clear();
     nextDueMs_ = INT64_MAX;
+    listenerWatching_ = 0;
+    listenerReady_ = false;
     switch (plat::net::StartListening(address, port, &listener_)) {
     case plat::net::kListenOk:
         break;
@@ -152,6 +154,8 @@ void SocketServer::HandleAccept() {
     e->windowStartMs = 0;
     e->windowTaken = 0;
     e->acceptedMs = MonotonicMs();
+    e->watching = 0;
+    e->pollReady = 0;
     Due(e->acceptedMs + identifyLimitMs.load());
     // Writable from the start: a reply queued at once (even in the connect callback) must not be refused.
     e->flags = kEntryWritable;
@@ -415,59 +419,77 @@ void SocketServer::Shutdown() {
     name_.clear();
 }
 
-void SocketServer::AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t nowMs, int* timeoutMs) const {
+void SocketServer::WatchSockets(plat::net::SocketPoller* poller, int64_t nowMs, int* timeoutMs) {
     if (!(flags_ & kServerStarted))
         return;
-    if (nowMs >= acceptPausedUntilMs_) {
-        slots->push_back({listener_, plat::net::kPollRead, 0});
-    } else {
+    if (watchedBy_ != poller) {
+        // A new poller knows none of the sockets yet.
+        watchedBy_ = poller;
+        listenerWatching_ = 0;
+        for (int32_t i : live_)
+            entries_[i].watching = 0;
+    }
+    const auto watch = [&](int socket, unsigned want, uint64_t tag, uint32_t* watching) {
+        const uint32_t wanted = want | kWatchRegistered;
+        if (*watching != wanted && poller->Watch(socket, want, tag) == 0)
+            *watching = wanted;
+    };
+    unsigned listen = plat::net::kPollRead;
+    if (nowMs < acceptPausedUntilMs_) {
+        listen = 0;
         const int wait = static_cast<int>(acceptPausedUntilMs_ - nowMs);
         if (*timeoutMs < 0 || wait < *timeoutMs)
             *timeoutMs = wait;
     }
+    watch(listener_, listen, MakeWatchTag(index_, 0), &listenerWatching_);
     if (nextDueMs_ != INT64_MAX) {
         const int64_t wait = std::max<int64_t>(0, nextDueMs_ - nowMs);
         if (*timeoutMs < 0 || wait < *timeoutMs)
             *timeoutMs = static_cast<int>(wait);
     }
     for (int32_t i : live_) {
-        const ClientEntry& e = entries_[i];
-        if (e.flags & kEntryPeerGone) {
-            slots->push_back({e.socket, 0, 0});
-            *timeoutMs = 0;
-            continue;
-        }
+        ClientEntry& e = entries_[i];
         unsigned want = plat::net::kPollRead;
-        if (!(e.flags & kEntryWriteReported) || (e.flags & kEntrySendBlocked))
+        if (e.flags & kEntryPeerGone) {
+            // Its close event is made by the next wait, whatever the socket reports.
+            want = 0;
+            *timeoutMs = 0;
+        } else if (!(e.flags & kEntryWriteReported) || (e.flags & kEntrySendBlocked)) {
             want |= plat::net::kPollWrite;
-        slots->push_back({e.socket, want, 0});
+        }
+        watch(e.socket, want, MakeWatchTag(index_, i + 1), &e.watching);
     }
 }
 
-void SocketServer::MakeEvents(const plat::net::PollSlot* slots, int count,
-                              std::vector<PendingSocketEvent>* events) const {
+void SocketServer::MakeEvents(const plat::net::SocketPoller::Ready* ready, int count,
+                              std::vector<PendingSocketEvent>* events) {
     if (!(flags_ & kServerStarted))
         return;
-    int i = 0;
-    if (i < count && slots[i].socket == listener_) {
-        if (slots[i].ready & plat::net::kPollRead)
-            events->push_back({index_, listener_, MakeEventWord(kEventAccept, 0)});
-        ++i;
-    }
-    for (int32_t k : live_) {
-        const ClientEntry& e = entries_[k];
-        if (i >= count || slots[i].socket != e.socket)
+    for (int k = 0; k < count; ++k) {
+        if (WatchTagServer(ready[k].tag) != index_)
             continue;
-        const plat::net::PollSlot& slot = slots[i++];
+        const int entry = WatchTagEntry(ready[k].tag);
+        if (entry == 0)
+            listenerReady_ = ready[k].ready & plat::net::kPollRead;
+        else if (entry <= kMaxClients && entries_[entry - 1].socket != -1)
+            entries_[entry - 1].pollReady = ready[k].ready;
+    }
+    if (listenerReady_)
+        events->push_back({index_, listener_, MakeEventWord(kEventAccept, 0)});
+    listenerReady_ = false;
+    for (int32_t k : live_) {
+        ClientEntry& e = entries_[k];
+        const unsigned r = e.pollReady;
+        e.pollReady = 0;
         if (e.flags & kEntryPeerGone) {
             events->push_back({index_, e.socket, MakeEventWord(kEventClose, static_cast<uint32_t>(e.closeError))});
             continue;
         }
-        if (slot.ready & plat::net::kPollWrite)
+        if (r & plat::net::kPollWrite)
             events->push_back({index_, e.socket, MakeEventWord(kEventWrite, 0)});
-        if (slot.ready & plat::net::kPollRead)
+        if (r & plat::net::kPollRead)
             events->push_back({index_, e.socket, MakeEventWord(kEventRead, 0)});
-        else if (slot.ready & plat::net::kPollClosed)
+        else if (r & plat::net::kPollClosed)
             events->push_back({index_, e.socket, MakeEventWord(kEventClose, plat::net::kErrConnectionReset)});
     }
 }

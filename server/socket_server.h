@@ -97,12 +97,30 @@ struct ClientEntry {
     int64_t windowStartMs = 0;
     int64_t windowTaken = 0;
     int64_t acceptedMs = 0;
+    // What the worker's poller watches the socket for (kWatchRegistered set once it does), and what the last
+    // wait found ready.
+    uint32_t watching = 0;
+    uint32_t pollReady = 0;
 };
+
+constexpr uint32_t kWatchRegistered = 1u << 31;
 
 // The room has learnt who a connection is (a room probe, or a player's login or hello).
 inline void MarkIdentified(ClientEntry* entry, bool player) {
     if (entry)
         entry->flags |= kEntryIdentified | (player ? kEntryPlayer : 0);
+}
+
+// What the worker's poller reports with a socket of listener serverIndex: entry 0 is the listening socket,
+// entry k + 1 the connection in table entry k. Tag 0 is left for the worker's own waker.
+constexpr uint64_t MakeWatchTag(int serverIndex, int entry) {
+    return (uint64_t(uint32_t(serverIndex) + 1) << 32) | uint32_t(entry);
+}
+constexpr int WatchTagServer(uint64_t tag) {
+    return int(tag >> 32) - 1;
+}
+constexpr int WatchTagEntry(uint64_t tag) {
+    return int(tag & 0xFFFFFFFFu);
 }
 
 // A socket notification as the worker makes it from one wait on the sockets.
@@ -132,9 +150,11 @@ public:
     void CloseEntry(ClientEntry* entry);
     void Shutdown();
 
-    // The worker's side of the notifications: which sockets to watch, and the events one wait gave.
-    void AddPollSlots(std::vector<plat::net::PollSlot>* slots, int64_t nowMs, int* timeoutMs) const;
-    void MakeEvents(const plat::net::PollSlot* slots, int count, std::vector<PendingSocketEvent>* events) const;
+    // The worker's side of the notifications: keeps the poller watching each socket for what it waits for
+    // (and lowers *timeoutMs to the next deadline), then makes the events of one wait from the records of its
+    // own sockets, in table order.
+    void WatchSockets(plat::net::SocketPoller* poller, int64_t nowMs, int* timeoutMs);
+    void MakeEvents(const plat::net::SocketPoller::Ready* ready, int count, std::vector<PendingSocketEvent>* events);
     // After each round of events: writes out what waits for every connection whose socket can take it, and
     // closes, through the normal close path, the connections that fell behind, broke, or did not say who they
     // are in time.
@@ -199,6 +219,10 @@ private:
     int64_t nextDueMs_ = INT64_MAX;
     int64_t acceptPausedUntilMs_ = 0;
     uint64_t closeCount_ = 0;
+    // The poller the sockets are registered with, and what it watches the listening socket for.
+    const plat::net::SocketPoller* watchedBy_ = nullptr;
+    uint32_t listenerWatching_ = 0;
+    bool listenerReady_ = false;
 };
 
 int64_t MonotonicMs();

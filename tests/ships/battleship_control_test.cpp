@@ -34,6 +34,8 @@ TEST_F(ShipControl, ASpawnedShipFindsItsPartsAndTakesItsGaugesFromTheType) {
         EXPECT_EQ(ship->turretNodes[i]->animationMode, kNodeStatic);
         EXPECT_EQ(ship->turretGunNodes[i]->animationMode, kNodeStatic) << "the aim owns the gun too";
     }
+    EXPECT_TRUE(t.extraMeshes[0].mesh) << "the salvo's missile";
+    EXPECT_GT(t.hitMesh.CollisionCount(), 0u) << "the deck and sides";
     EXPECT_EQ(ship->hp, t.hp);
     EXPECT_EQ(ship->engineGauge, t.generator);
     EXPECT_EQ(ship->weaponGauge, t.energy);
@@ -139,11 +141,16 @@ struct SalvoCase {
 
 TEST_F(ShipControl, EachWeaponGroupFiresWhatTheWeaponGaugePaysAndSetsItsCooldown) {
     const SalvoCase cases[] = {
-        {kShipSalvo, 200, 5, 3, kCooldownSalvo, 400},      {kShipSalvo, 37, 1, 0, kCooldownSalvo, 400},
-        {kShipSalvo, 36, 0, 39, kCooldownSalvo, 400},      {kShipHeavyShells, 250, 2, 53, kCooldownShells, 300},
-        {kShipHeavyShells, 97, 1, 0, kCooldownShells, 300}, {kShipHeavyShells, 96, 0, 99, kCooldownShells, 300},
-        {kShipGuns, 7, 1, 0, kCooldownGuns, 5},            {kShipGuns, 6, 0, 9, kCooldownGuns, 5},
-        {kShipPairedA, 17, 2, 0, kCooldownPairedA, 5},     {kShipPairedB, 16, 1, 9, kCooldownPairedB, 5},
+        {kShipSalvo, 200, 5, 3, kCooldownSalvo, 400},
+        {kShipSalvo, 37, 1, 0, kCooldownSalvo, 400},
+        {kShipSalvo, 36, 0, 39, kCooldownSalvo, 400},
+        {kShipHeavyShells, 250, 2, 53, kCooldownShells, 300},
+        {kShipHeavyShells, 97, 1, 0, kCooldownShells, 300},
+        {kShipHeavyShells, 96, 0, 99, kCooldownShells, 300},
+        {kShipGuns, 7, 1, 0, kCooldownGuns, 5},
+        {kShipGuns, 6, 0, 9, kCooldownGuns, 5},
+        {kShipPairedA, 17, 2, 0, kCooldownPairedA, 5},
+        {kShipPairedB, 16, 1, 9, kCooldownPairedB, 5},
     };
     for (const SalvoCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "flag " << c.flag << " gauge " << c.gauge);
@@ -233,8 +240,7 @@ protected:
         const RobotType& t = scene->battleshipTypes[kShipRow];
         for (int i = 0; i < n; ++i) {
             ship->AimTurret(&target, ship->turretNodes[0], t.turretParams[0][0], t.turretParams[1][0],
-                            ship->turretGunNodes[0], t.turretParams[2][0], t.turretParams[3][0],
-                            t.turretParams[4][0]);
+                            ship->turretGunNodes[0], t.turretParams[2][0], t.turretParams[3][0], t.turretParams[4][0]);
             ship->model.UpdatePose();
         }
     }

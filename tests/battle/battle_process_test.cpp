@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -220,6 +221,51 @@ TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherS
     }
     if (!haveO0)
         GTEST_SKIP() << "no -O0 build at " << o0 << " (scripts/test builds it): the other runs agree";
+}
+
+// F3 on the title starts a blitz tactics demo: the player and the enemy commander among four battleships on the
+// tactical map, the escorts leaving the ships from frame 1,300 on. Two processes, one drawn and one not, write the
+// same digest over its first 5,000 frames.
+TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestInTwoProcesses) {
+    constexpr size_t kBlitzFrames = 5000;
+    testsupport::TempDir files;
+    const std::string replay = files / "replay";
+    testsupport::WriteFile(replay, "100 down F3\n110 up F3\n");
+    RobotRun drawn(ReleaseRobot(), {"ROBOT_REPLAY=" + replay});
+    RobotRun undrawn(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
+    drawn.Start();
+    undrawn.Start();
+    const auto end = Clock::now() + kRunTimeout;
+    for (RobotRun* r : {&drawn, &undrawn}) {
+        EXPECT_TRUE(r->WaitFor([&] { return LineCount(r->digest()) >= kBlitzFrames; }, end)) << r->stderrText();
+        EXPECT_EQ(r->Stop(), 0);
+    }
+    const std::vector<std::string> a = FirstLines(drawn.digest(), kBlitzFrames);
+    const std::vector<std::string> b = FirstLines(undrawn.digest(), kBlitzFrames);
+    ASSERT_EQ(a.size(), kBlitzFrames);
+    ASSERT_EQ(b.size(), kBlitzFrames);
+    for (size_t k = 0; k < kBlitzFrames; ++k)
+        ASSERT_EQ(a[k], b[k]) << "the runs differ at line " << k + 1;
+    // Line fields: frame, random state, hash, combatants, attack objects, effects, field objects.
+    auto combatants = [&a](size_t line) {
+        std::istringstream in(a[line - 1]);
+        std::string frame, state, hash;
+        int count = 0;
+        in >> frame >> state >> hash >> count;
+        return count;
+    };
+    EXPECT_EQ(combatants(1), 6) << "the player, the commander and four battleships";
+    EXPECT_EQ(combatants(1299), 6);
+    EXPECT_EQ(combatants(1301), 10) << "each ship has launched an escort";
+    int shots = 0;
+    for (const std::string& line : a) {
+        std::istringstream in(line);
+        std::string frame, state, hash;
+        int units = 0, attacks = 0;
+        in >> frame >> state >> hash >> units >> attacks;
+        shots = std::max(shots, attacks);
+    }
+    EXPECT_GT(shots, 20) << "the fleets come to blows";
 }
 
 } // namespace

@@ -225,48 +225,59 @@ TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherS
 }
 
 // F3 on the title starts a blitz tactics demo: the player and the enemy commander among four battleships on the
-// tactical map, the escorts leaving the ships from frame 1,300 on. Two processes, one drawn and one not, write the
-// same digest over its first 5,000 frames.
+// tactical map, the escorts leaving the ships every 1,300 frames. Two undrawn processes write the same digest over a
+// long stretch (the ships' first seven escort waves); a drawn one agrees with them past the first wave (drawing is
+// slow on the software renderer, so it covers a shorter stretch).
 TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestInTwoProcesses) {
-    constexpr size_t kBlitzFrames = 5000;
+    constexpr size_t kBlitzFrames = 9200;
+    constexpr size_t kDrawnFrames = 1400;
     testsupport::TempDir files;
     const std::string replay = files / "replay";
     testsupport::WriteFile(replay, "100 down F3\n110 up F3\n");
     RobotRun drawn(ReleaseRobot(), {"ROBOT_REPLAY=" + replay});
-    RobotRun undrawn(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
+    RobotRun first(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
+    RobotRun second(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
     drawn.Start();
-    undrawn.Start();
+    first.Start();
+    second.Start();
     const auto end = Clock::now() + kRunTimeout;
-    for (RobotRun* r : {&drawn, &undrawn}) {
+    for (RobotRun* r : {&first, &second}) {
         EXPECT_TRUE(r->WaitFor([&] { return LineCount(r->digest()) >= kBlitzFrames; }, end)) << r->stderrText();
         EXPECT_EQ(r->Stop(), 0);
     }
-    const std::vector<std::string> a = FirstLines(drawn.digest(), kBlitzFrames);
-    const std::vector<std::string> b = FirstLines(undrawn.digest(), kBlitzFrames);
+    EXPECT_TRUE(drawn.WaitFor([&] { return LineCount(drawn.digest()) >= kDrawnFrames; }, end)) << drawn.stderrText();
+    EXPECT_EQ(drawn.Stop(), 0);
+    const std::vector<std::string> a = FirstLines(first.digest(), kBlitzFrames);
+    const std::vector<std::string> b = FirstLines(second.digest(), kBlitzFrames);
+    const std::vector<std::string> c = FirstLines(drawn.digest(), kDrawnFrames);
     ASSERT_EQ(a.size(), kBlitzFrames);
     ASSERT_EQ(b.size(), kBlitzFrames);
+    ASSERT_EQ(c.size(), kDrawnFrames);
     for (size_t k = 0; k < kBlitzFrames; ++k)
         ASSERT_EQ(a[k], b[k]) << "the runs differ at line " << k + 1;
+    for (size_t k = 0; k < kDrawnFrames; ++k)
+        ASSERT_EQ(a[k], c[k]) << "the drawn run differs at line " << k + 1;
     // Line fields: frame, random state, hash, combatants, attack objects, effects, field objects.
-    auto combatants = [&a](size_t line) {
+    struct Counts {
+        int units = 0, attacks = 0;
+    };
+    auto counts = [&a](size_t line) {
         std::istringstream in(a[line - 1]);
         std::string frame, state, hash;
-        int count = 0;
-        in >> frame >> state >> hash >> count;
-        return count;
+        Counts n;
+        in >> frame >> state >> hash >> n.units >> n.attacks;
+        return n;
     };
-    EXPECT_EQ(combatants(1), 6) << "the player, the commander and four battleships";
-    EXPECT_EQ(combatants(1299), 6);
-    EXPECT_EQ(combatants(1301), 10) << "each ship has launched an escort";
-    int shots = 0;
-    for (const std::string& line : a) {
-        std::istringstream in(line);
-        std::string frame, state, hash;
-        int units = 0, attacks = 0;
-        in >> frame >> state >> hash >> units >> attacks;
-        shots = std::max(shots, attacks);
+    EXPECT_EQ(counts(1).units, 6) << "the player, the commander and four battleships";
+    EXPECT_EQ(counts(1299).units, 6);
+    EXPECT_EQ(counts(1301).units, 10) << "each ship has launched an escort";
+    int shots = 0, most = 0;
+    for (size_t line = 1; line <= kBlitzFrames; ++line) {
+        shots = std::max(shots, counts(line).attacks);
+        most = std::max(most, counts(line).units);
     }
     EXPECT_GT(shots, 20) << "the fleets come to blows";
+    EXPECT_GT(most, 10) << "later waves join the first";
 }
 
 } // namespace

@@ -164,6 +164,34 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
     EXPECT_EQ(TaskOrder(*scene), Order({}));
 }
 
+TEST_F(SetupTest, InterceptionHasItsComputerShipInTheMiddleThatTheTeamCountLeavesOut) {
+    App& app = GetApp();
+    app.gameMode = kGameModeOnline;
+    for (int rule : {2, 1}) {
+        SCOPED_TRACE(rule);
+        app.lobby.roomRule = uint8_t(rule);
+        Build();
+        std::vector<Battleship*> ships;
+        for (WorldObject* o = scene->combatants.First(); !scene->combatants.IsEnd(o); o = o->next)
+            if (o->Kind() == kKindBattleship)
+                ships.push_back(static_cast<Battleship*>(o));
+        if (rule != 2) {
+            EXPECT_TRUE(ships.empty());
+            continue;
+        }
+        ASSERT_EQ(ships.size(), 1u);
+        const Battleship& ship = *ships[0];
+        EXPECT_EQ(ship.controlSource, kControlComputer);
+        EXPECT_EQ(ship.team, 0);
+        EXPECT_FLOAT_EQ(ship.creation.x, 1500);
+        EXPECT_FLOAT_EQ(ship.creation.y, 18);
+        EXPECT_FLOAT_EQ(ship.creation.z, 1500);
+        EXPECT_EQ(ship.aiMode, kShipAttacker);
+        EXPECT_EQ(ship.behaviours[1], nullptr);
+        EXPECT_EQ(scene->teamUnitsLeft[0], 0) << "the players' count";
+    }
+}
+
 TEST_F(SetupTest, SurvivalPlacesThePlayerTheAllyAndTwoOpponents) {
     App& app = GetApp();
     app.battleRobots[0] = 2;

@@ -32,24 +32,24 @@ TEST_F(ShipCamera, InPlayTheCameraSits30UnitsBackAlongTheTiltedLineToTheTargetAn
 
 TEST_F(ShipCamera, WhilePausedItsOwnFreeCameraCirclesTheBodyWithoutShiftDoublingAndTheShakeRunsOn) {
     scene->paused = 1;
-    scene->keys['R'] = 0x80;
+    scene->keys[uint8_t('R')] = 0x80;
     ship->UpdateCamera();
-    scene->keys['R'] = 0;
+    scene->keys[uint8_t('R')] = 0;
     EXPECT_LT(plat::math::Length(CameraAt() - (ship->BodyPosition() + Vec3{0, 0, -5})), 1e-3f);
-    scene->keys['A'] = 0x80;
+    scene->keys[uint8_t('A')] = 0x80;
     scene->keys[plat::window::vk::kShift] = 0x80;
     ship->UpdateCamera();
     EXPECT_NEAR(CameraAt().x, ship->BodyPosition().x - 0.03f, 1e-4f) << "one step, Shift or not";
-    scene->keys['A'] = 0;
+    scene->keys[uint8_t('A')] = 0;
     scene->keys[plat::window::vk::kShift] = 0;
     scene->cameraShake = 3;
     const float y = ship->BodyPosition().y;
     ship->UpdateCamera();
     EXPECT_EQ(scene->cameraShake, 2) << "the ship's shake runs while paused";
     EXPECT_NEAR(std::fabs(CameraAt().y - y), 3 * 0.005f, 1e-4f);
-    scene->keys['R'] = 0x80;
+    scene->keys[uint8_t('R')] = 0x80;
     ship->UpdateCamera();
-    scene->keys['R'] = 0;
+    scene->keys[uint8_t('R')] = 0;
     scene->paused = 0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
+#include "client/engine/assets/model_node.h"
+#include "client/robots/battleship.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
 #include "platform/os/run_options.h"
@@ -52,6 +54,51 @@ void DigestRobot(Robot& r, StateHash* hash) {
     hash->F32(r.velocity.z);
 }
 
+void DigestVec(const plat::math::Vec3& v, StateHash* hash) {
+    hash->F32(v.x);
+    hash->F32(v.y);
+    hash->F32(v.z);
+}
+
+// What decides a ship's next frames: its motion, gauges and counters, its computer pilot's state, its controls, its
+// weapon cooldowns and the turrets' aim (the shots leave along the guns).
+void DigestBattleship(const Battleship& s, StateHash* hash) {
+    DigestVec(s.aimDirection, hash);
+    DigestVec(s.targetVector, hash);
+    DigestVec(s.moveAxis, hash);
+    for (float d : s.drift)
+        hash->F32(d);
+    hash->F32(s.speed);
+    hash->I32(s.engineGauge);
+    hash->I32(s.engineCapacity);
+    hash->I32(s.weaponGauge);
+    hash->I32(s.weaponMax);
+    hash->U32(s.overheated);
+    hash->U32(s.gunToggle);
+    hash->U32(s.pairToggle);
+    hash->U32(s.lockOff);
+    hash->I32(s.frameCounter);
+    hash->I32(s.deathCounter);
+    hash->I32(s.aiMode);
+    hash->I32(s.retreating);
+    hash->I32(s.score);
+    hash->I32(s.kills);
+    hash->I32(s.lives);
+    hash->U32(s.active);
+    hash->U32(s.input.direction);
+    hash->Bytes(s.input.buttons, sizeof s.input.buttons);
+    for (const ScriptEvent& c : s.channelState) {
+        for (int32_t d : c.attackDelay)
+            hash->I32(d);
+    }
+    for (int i = 0; i < kShipTurrets; ++i) {
+        if (s.turretNodes[i])
+            DigestMatrix(s.turretNodes[i]->local, hash);
+        if (s.turretGunNodes[i])
+            DigestMatrix(s.turretGunNodes[i]->local, hash);
+    }
+}
+
 } // namespace
 
 void StateHash::Bytes(const void* data, size_t size) {
@@ -84,6 +131,8 @@ void DigestCombatants(const BattleScene& scene, StateHash* hash) {
             DigestMatrix(*m, hash);
         if (kind == kKindRobot)
             DigestRobot(*static_cast<Robot*>(c), hash);
+        else
+            DigestBattleship(*static_cast<Battleship*>(c), hash);
     }
 }
 

@@ -1,5 +1,6 @@
 // What the battle set-up and frame tasks hand over to the pieces of the battle that come with their own work:
-// the cockpit and overlay tasks, the rule and end tasks, the respawn rules, the battleships, the online steps. Each is one function here; battle_hooks_standin.cpp holds what they do until then.
+// the cockpit and overlay tasks, the rule and end tasks, the respawn rules, the battleships, the online steps. Each is
+// one function here; battle_hooks_standin.cpp holds what they do until then.
 #pragma once
 
 #include "client/engine/app/app.h"
@@ -27,14 +28,14 @@ struct BattleshipPlacement {
     int32_t computerLevel = 0;
     bool respawns = false;        // the ship's own respawn callback
     bool launchesEscorts = false; // the escort launcher as its second behaviour
+    bool holdsPlace = false;      // a flagship's computer pilot holds its place instead of attacking
 };
 
 // The unit's respawn rule.
 void InstallRespawnRule(Robot& robot, RespawnKind kind);
-// A battleship in the combatant list with the scene's next unique id; null while ships cannot be made.
+// A battleship in the combatant list with the scene's next unique id (inactive until the opening fade ends); null
+// for a type row outside the table.
 Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& placement);
-// The viewed battleship's camera.
-void UpdateBattleshipCamera(Combatant& ship);
 
 // The overlays every battle has: cockpit display (1), radar (20000), name tags (1), chat line and chat log (100000).
 void CreateOverlayTasks(BattleScene& scene);

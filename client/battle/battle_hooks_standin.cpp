@@ -1,16 +1,6 @@
-// STAND-INS for the battle pieces that come with later work: no rule tasks or battleships yet. Each later piece
+// STAND-INS for the battle pieces that come with later work: no rule tasks yet. Each later piece
 // replaces its functions here.
 #include "client/battle/battle_hooks.h"
-
-Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& placement) {
-    (void)scene;
-    (void)placement;
-    return nullptr;
-}
-
-void UpdateBattleshipCamera(Combatant& ship) {
-    (void)ship;
-}
 
 void CreateSurvivalEndTask(BattleScene& scene) {
     (void)scene;

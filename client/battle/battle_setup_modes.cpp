@@ -9,6 +9,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/frontend/pilot_data.h"
+#include "client/robots/display_name.h"
 #include "client/robots/robot.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread_priority.h"
@@ -72,11 +73,14 @@ Robot* Place(BattleScene& s, const Placement& p, int32_t slot) {
     return r;
 }
 
-Combatant* PlaceShip(BattleScene& s, const BattleshipPlacement& p, int32_t slot) {
+// counted: whether the ship raises its team's count of units left (the interception ship does not: that count is
+// the players', and the ship's loss never lowers it).
+Combatant* PlaceShip(BattleScene& s, const BattleshipPlacement& p, int32_t slot, bool counted = true) {
     Combatant* ship = SpawnBattleshipUnit(s, p);
     if (!ship)
         return nullptr;
-    CountUnit(s, p.team);
+    if (counted)
+        CountUnit(s, p.team);
     if (slot != kNoUnitSlot)
         s.units[slot] = ship;
     return ship;
@@ -286,10 +290,8 @@ void SetupBlitzTactics(BattleScene& s) {
     commander.colour = 2;
     commander.level = kTopLevel;
     commander.respawn = RespawnKind::kSame;
-    if (Robot* r = Place(s, commander, kNoUnitSlot)) {
-        const size_t used = std::strlen(r->displayName);
-        std::snprintf(r->displayName + used, sizeof r->displayName - used, "%s", kCommanderMark);
-    }
+    if (Robot* r = Place(s, commander, kNoUnitSlot))
+        AppendToDisplayName(*r, kCommanderMark);
     PreloadRandomType(s);
     struct Ship {
         float x, y, z, hp;
@@ -313,6 +315,7 @@ void SetupBlitzTactics(BattleScene& s) {
         p.yaw = sh.yaw;
         p.computerLevel = kTopLevel;
         p.launchesEscorts = true;
+        p.holdsPlace = sh.flagship >= 0;
         Combatant* ship = PlaceShip(s, p, kNoUnitSlot);
         if (sh.flagship >= 0)
             s.flagships[sh.flagship] = ship;
@@ -416,7 +419,7 @@ void SetupOnline(BattleScene& s) {
         ship.z = 1500;
         ship.controlSource = kControlComputer;
         ship.computerLevel = kTopLevel;
-        PlaceShip(s, ship, kNoUnitSlot);
+        PlaceShip(s, ship, kNoUnitSlot, false);
         break;
     }
     default:

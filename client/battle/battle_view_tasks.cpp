@@ -1,9 +1,9 @@
 // The camera follows the viewed unit and the sound listener follows the camera; both run while paused too.
 #include "client/battle/battle_frame_tasks.h"
 
-#include "client/battle/battle_hooks.h"
 #include "client/engine/sound/sound_manager.h"
-#include "client/robots/robot.h"
+#include "client/robots/combatant.h"
+#include "client/world/battle_scene.h"
 
 namespace {
 
@@ -24,12 +24,8 @@ int CameraUpdate::Update() {
     const int32_t viewed = scene->viewedUnit;
     if (viewed < 0 || viewed >= kBattleUnits || !scene->units[viewed])
         return kTaskKeep;
-    Combatant* unit = scene->units[viewed];
-    const int32_t kind = unit->Kind();
-    if (kind == kKindRobot)
-        static_cast<Robot*>(unit)->UpdateCamera();
-    else if (kind == kKindBattleship)
-        UpdateBattleshipCamera(*unit);
+    // A robot places it behind itself, a battleship at its own distance.
+    scene->units[viewed]->UpdateCamera();
     return kTaskKeep;
 }
 

@@ -1,4 +1,4 @@
-// The shared unit fields and their reset.
+// The shared unit fields and their reset, and the controls read from the key state.
 #include "client/robots/combatant.h"
 
 #include "client/engine/assets/model.h"
@@ -19,6 +19,36 @@ const uint8_t kDefaultKeyMap[kCombatantKeys] = {plat::window::vk::kLeft,
                                                 'A',
                                                 'D',
                                                 'F'};
+constexpr int kKeyLeft = 0;
+constexpr int kKeyUp = 1;
+constexpr int kKeyRight = 2;
+constexpr int kKeyDown = 3;
+constexpr int kKeyFirstButton = 4;
+constexpr int kKeyedButtons = 8;
+
+bool Down(const uint8_t* keys, uint8_t code) {
+    return (keys[code] & 0x80) != 0;
+}
+
+void FillControls(const uint8_t* keys, const uint8_t* keyMap, ControlInput* in) {
+    const bool left = Down(keys, keyMap[kKeyLeft]);
+    const bool up = Down(keys, keyMap[kKeyUp]);
+    const bool rightKey = Down(keys, keyMap[kKeyRight]);
+    const bool down = Down(keys, keyMap[kKeyDown]);
+    if (up)
+        in->direction = left ? 7 : rightKey ? 9 : 8;
+    else if (down)
+        in->direction = left ? 1 : rightKey ? 3 : 2;
+    else if (left)
+        in->direction = 4;
+    else if (rightKey)
+        in->direction = 6;
+    for (int b = 0; b < kKeyedButtons; ++b) {
+        if (Down(keys, keyMap[kKeyFirstButton + b]))
+            in->buttons[b] = 1;
+    }
+}
+
 } // namespace
 
 Combatant::Combatant() {
@@ -62,4 +92,23 @@ void Combatant::Reset() {
     kills = 0;
     madeKill = 0;
     lives = 0;
+}
+
+void Combatant::ReadControls(const uint8_t* keys) {
+    if (keys)
+        FillControls(keys, keyMap, &input);
+}
+
+void Combatant::ReadControlsForSend(const uint8_t* keys) {
+    sendInput.direction = kDirectionNeutral;
+    if (keys)
+        FillControls(keys, keyMap, &sendInput);
+}
+
+void Combatant::ClearReleasedHolds(const uint8_t* keys) {
+    (void)keys;
+    for (int b = 0; b < kKeyedButtons; ++b) {
+        if (!input.buttons[b])
+            holdFrames[b] = 0;
+    }
 }

@@ -27,11 +27,14 @@ public:
     Combatant();
     ~Combatant() override = default;
 
-    // The lower-body model's world matrix, or null without one.
+    // ---- virtual operations every unit has, in slot order after the world object's own
+    // The lower-body model's world matrix (the ship's hull), or null without one.
     const plat::math::Matrix* WorldMatrix() override;
     // The shared fields back to their defaults; netInput is left as it is.
     virtual void Reset();
-
+    // The glow and shadow passes; 0 for a unit that casts neither.
+    virtual int32_t DrawGlow() { return 0; }
+    virtual int32_t DrawShadow() { return 0; }
     // The 2D displays of the viewed unit, drawn inside the sprite pass: its cockpit display (which draws the
     // lock-on marker first), the marker over its target, the name tag over another unit and the radar. A unit
     // without a display of its own draws nothing.
@@ -39,9 +42,20 @@ public:
     virtual void DrawLockMarker() {}
     virtual void DrawNameTag(Combatant* other) { (void)other; }
     virtual void DrawRadar() {}
+    // Places the battle camera on the viewed unit; the result is not used.
+    virtual int32_t UpdateCamera() { return 0; }
+    // The unit's armour is gone: its dying sequence starts.
+    virtual void Die() {}
 
     void ClearControls() { input = ControlInput{}; }
     void ClearSendControls() { sendInput = ControlInput{}; }
+    // input from a 256-byte key state through the key map: the direction from the four arrow entries (left wins
+    // over right; unchanged when none is held), and flags 1-8 set for the keys held (never cleared here).
+    void ReadControls(const uint8_t* keys);
+    // The same into sendInput, starting from the neutral direction.
+    void ReadControlsForSend(const uint8_t* keys);
+    // The hold counter of every button 1-8 not held this frame back to 0.
+    void ClearReleasedHolds(const uint8_t* keys);
 
     uint8_t keyMap[kCombatantKeys] = {};
     ControlInput input;
@@ -79,4 +93,15 @@ public:
 protected:
     // The model whose world matrix is the unit's (the robot's lower-body model, the ship's model).
     virtual Model* LowerModel() { return nullptr; }
+
+    // Lock-on helpers. An eligible unit is of another team, alive, with a body matrix (as this unit has) at most
+    // range from this unit's body.
+    bool Eligible(Combatant* unit, float range);
+    // The first eligible unit after `from` in the combatant list (wrapping past its end), stopping when the walk
+    // comes back to `from`; null when none.
+    Combatant* NextEligible(Combatant* from, float range);
+    // The same walk for the first living unit whose own target is this one.
+    Combatant* NextTargetingMe(Combatant* from);
+    // The first eligible unit of the combatant list; null when none.
+    Combatant* FirstEligible(float range);
 };

@@ -130,23 +130,20 @@ public:
     int32_t Kind() override { return kKindRobot; }
     // The lower-body node's world matrix (the body matrix others aim at); null without that node.
     const plat::math::Matrix* TargetMatrix() override;
-    virtual int32_t DrawGlow();                  // robot_draw.cpp
-    virtual int32_t DrawShadow();                // robot_draw.cpp
+    int32_t DrawGlow() override;                 // robot_draw.cpp
+    int32_t DrawShadow() override;               // robot_draw.cpp
     void DrawHud() override;                     // robot_hud.cpp
     void DrawLockMarker() override;              // robot_hud.cpp
     void DrawNameTag(Combatant* other) override; // robot_hud.cpp
     void DrawRadar() override;                   // robot_hud.cpp
-    virtual int32_t UpdateCamera();              // robot_camera.cpp
-    virtual void Die();
+    int32_t UpdateCamera() override;             // robot_camera.cpp
+    void Die() override;
     virtual void ResetBattleState();
 
     const plat::math::Matrix* BodyMatrix() { return TargetMatrix(); }
 
     // ---- frame update and controls
     int32_t UpdateAlive();
-    void ReadControls(const uint8_t* keys);
-    void ReadControlsForSend(const uint8_t* keys);
-    void ClearReleasedHolds(const uint8_t* keys);
     void MatchCommands();
     void AddBoost(int32_t amount);
     void AddEnergy(int32_t amount);
@@ -405,9 +402,6 @@ private:
     void UpdateAttached();
 
     // Lock-on helpers.
-    bool Eligible(Combatant* unit, float range);
-    Combatant* NextEligible(Combatant* from, float range);
-    Combatant* NextTargetingMe(Combatant* from);
     void DropTarget();
     void LevelFacing();
 

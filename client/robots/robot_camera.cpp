@@ -5,6 +5,7 @@
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"
 #include "client/engine/input/key_repeat.h"
+#include "client/robots/camera_shots.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
 #include "client/world/effects_puffs.h"
@@ -18,64 +19,23 @@ namespace vk = plat::window::vk;
 
 namespace {
 
-constexpr int32_t kModePlay = 0;
-constexpr int32_t kModeDemoChase = 2;
-constexpr int32_t kModeDemoWide = 3;
-constexpr int32_t kModeDemoLow = 4;
 constexpr float kChaseBack = -4.0f;
-constexpr float kChaseTiltPerUnit = 0.25f;
-constexpr float kChaseTilt = 1.0f;
-constexpr float kNearVertical = 0.9848f;
 constexpr float kLiftShare = 1.1f;
 constexpr float kRaiseShare = 1.3f;
 constexpr float kSideOut = 5.0f;
 constexpr float kSideAhead = 3.0f;
-constexpr float kOrbitTilt = 25.0f;
-constexpr uint32_t kOrbitFrames = 1080;
-constexpr float kOrbitStep = 0.3333f;
-constexpr float kOrbitNear = 7.0f;
-constexpr float kOrbitWide = 20.0f;
-constexpr float kOrbitLow = 8.0f;
-constexpr float kOrbitLowLift = 1.8f;
 constexpr int kSpeedLines = 5;
 constexpr float kSpeedLineSpread = 10.0f;
 constexpr float kSpeedLineWidth = 0.01f;
 constexpr float kSpeedLineLength = 4.0f;
 constexpr int32_t kSpeedLineTexture = 6; // "smokeline.png"
 constexpr uint32_t kSpeedLineColour = 0xA8FFFFFFu;
-constexpr float kShakeStep = 0.005f;
-constexpr float kFreeStep = 0.03f;
 constexpr uint32_t kSpectatorRepeatMs = 1000;
 constexpr int kKeyLeft = 0;
 constexpr int kKeyRight = 2;
 
 bool KeyDown(const uint8_t* keys, uint8_t code) {
     return (keys[code] & 0x80) != 0;
-}
-
-// The free camera lives for the whole run: its offset and angles carry over from pause to pause and battle to
-// battle.
-struct FreeCamera {
-    Vec3 offset{0, 0, -5};
-    float pitch = 0;
-    float yaw = 0;
-};
-
-FreeCamera& TheFreeCamera() {
-    static FreeCamera camera;
-    return camera;
-}
-
-void Orbit(Camera& camera, float distance, float degrees, const Vec3& centre) {
-    camera.SetIdentity();
-    camera.SetTranslation(0, 0, -distance);
-    camera.RotateX(kOrbitTilt);
-    camera.RotateY(degrees);
-    camera.Translate(centre);
-}
-
-float OrbitAngle(uint32_t frame, float step) {
-    return float(frame % kOrbitFrames) * step;
 }
 
 bool IsDashing(BodyHandler h) {
@@ -98,26 +58,6 @@ int32_t NextAlive(const BattleScene& scene, int32_t from, int32_t step) {
     return from;
 }
 
-// The title demo now and then shows another unit; only the demo draws from the battle's generator here.
-void DemoViewAnother(BattleScene& scene, uint32_t candidate) {
-    if (candidate < uint32_t(kBattleUnits) && scene.units[candidate])
-        scene.viewedUnit = int32_t(candidate);
-}
-
-// A shake of s frames moves the camera up and down, flipping every third frame, by 0.005 s falling to 0; it waits
-// while the world is paused.
-void ShakeCamera(BattleScene& scene) {
-    if (scene.paused != 0)
-        return;
-    const int32_t s = scene.cameraShake;
-    if (s >= 1) {
-        if (s % 3 == 0)
-            scene.shakePhase = 1 - scene.shakePhase;
-        scene.camera.world.m[3][1] += scene.shakePhase == 0 ? float(s) * kShakeStep : -float(s) * kShakeStep;
-        --scene.cameraShake;
-    }
-}
-
 } // namespace
 
 Vec3 Robot::CameraBodyPosition() const {
@@ -126,17 +66,11 @@ Vec3 Robot::CameraBodyPosition() const {
 
 void Robot::ChaseShot(BattleScene& scene) {
     Camera& camera = scene.camera;
-    const Vec3 v = toTarget;
-    const Vec3 d =
-        plat::math::Normalize(Vec3{v.x, v.y - (kChaseTiltPerUnit * plat::math::Length(v) + kChaseTilt), v.z});
+    const Vec3 d = ChaseDirection(toTarget);
     camera.SetIdentity();
     const Vec3 at = Position() + d * kChaseBack;
     camera.SetTranslation(at.x, at.y, at.z);
-    Vec3 up{0, 1, 0};
-    const float c = std::clamp(plat::math::Dot(d, up), -1.0f, 1.0f);
-    if (c > kNearVertical || c < -kNearVertical)
-        up = {0, 0, 1};
-    camera.SetAxes(d, up);
+    camera.SetAxes(d, ChaseUp(d));
     camera.world.m[3][1] += kLiftShare * bodyRadius;
     camera.MoveLocal(0, kRaiseShare * bodyRadius, 0);
     if (scene.paused != 0 || !IsDashing(bodyHandler))
@@ -167,38 +101,8 @@ void Robot::SideShot(BattleScene& scene, int32_t side) {
 }
 
 void Robot::FreeCameraShot(BattleScene& scene) {
-    FreeCamera& fc = TheFreeCamera();
-    const uint8_t* keys = scene.keys;
-    const float w = KeyDown(keys, vk::kShift) ? 2.0f : 1.0f;
-    const float step = kFreeStep * w;
-    if (KeyDown(keys, 'A'))
-        fc.offset.x -= step;
-    if (KeyDown(keys, 'D'))
-        fc.offset.x += step;
-    if (KeyDown(keys, 'W'))
-        fc.offset.y += step;
-    if (KeyDown(keys, 'S'))
-        fc.offset.y -= step;
-    if (KeyDown(keys, 'Z'))
-        fc.offset.z += step;
-    if (KeyDown(keys, 'X'))
-        fc.offset.z -= step;
-    if (KeyDown(keys, vk::kLeft))
-        fc.yaw += w;
-    if (KeyDown(keys, vk::kRight))
-        fc.yaw -= w;
-    if (KeyDown(keys, vk::kUp))
-        fc.pitch += w;
-    if (KeyDown(keys, vk::kDown))
-        fc.pitch -= w;
-    if (KeyDown(keys, 'R'))
-        fc = FreeCamera{};
-    Camera& camera = scene.camera;
-    camera.SetIdentity();
-    camera.SetTranslation(fc.offset.x, fc.offset.y, fc.offset.z);
-    camera.RotateX(fc.pitch);
-    camera.RotateY(fc.yaw);
-    camera.Translate(CameraBodyPosition());
+    const float w = KeyDown(scene.keys, vk::kShift) ? 2.0f : 1.0f;
+    ::FreeCameraShot(scene, RobotFreeCamera(), w, CameraBodyPosition());
 }
 
 int32_t Robot::UpdateCamera() {
@@ -208,7 +112,7 @@ int32_t Robot::UpdateCamera() {
     Camera& camera = scene->camera;
     const uint8_t effect = channelState[0].camEffect;
     switch (scene->cameraMode) {
-    case kModePlay:
+    case kCameraPlay:
         if (scene->freeCamera)
             FreeCameraShot(*scene);
         else if (effect == 1 || effect == 2)
@@ -218,7 +122,7 @@ int32_t Robot::UpdateCamera() {
         else
             ChaseShot(*scene);
         break;
-    case kModeDemoChase:
+    case kCameraDemoChase:
         if (effect == 1)
             Orbit(camera, kOrbitNear, OrbitAngle(scene->frameCounter, kOrbitStep), CameraBodyPosition());
         else
@@ -226,22 +130,22 @@ int32_t Robot::UpdateCamera() {
         if (RandomNext() % 800 == 0)
             DemoViewAnother(*scene, (RandomNext() % 400) / 100);
         break;
-    case kModeDemoWide:
+    case kCameraDemoWide:
         Orbit(camera, kOrbitWide, OrbitAngle(scene->frameCounter, kOrbitStep), Position());
         if (RandomNext() % 200 == 0)
-            scene->cameraMode = kModeDemoLow;
+            scene->cameraMode = kCameraDemoLow;
         break;
-    case kModeDemoLow:
+    case kCameraDemoLow:
         Orbit(camera, kOrbitLow, OrbitAngle(scene->frameCounter, -kOrbitStep), Position() + Vec3{0, kOrbitLowLift, 0});
         if (RandomNext() % 200 == 0) {
-            scene->cameraMode = kModeDemoChase;
+            scene->cameraMode = kCameraDemoChase;
             DemoViewAnother(*scene, RandomNext() & 3);
         }
         break;
     default:
         break;
     }
-    ShakeCamera(*scene);
+    RunCameraShake(*scene, false);
     camera.SetView();
     return 0;
 }

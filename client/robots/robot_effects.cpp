@@ -16,7 +16,6 @@ constexpr float kFlameWidthShare = 0.5f;
 constexpr float kGlowSizeShare = 0.33333334f;
 constexpr float kGlowOffsetShare = 0.125f;
 constexpr int32_t kGlowLife = 4;
-constexpr int32_t kFlameAlongMinusZ = 0;
 constexpr float kTrailDustSize = 1.4f;
 constexpr float kTrailDustOffset = 0.2f;
 
@@ -53,13 +52,13 @@ void LaunchTrailDust(BattleScene* scene, const plat::math::Vec3& at, float groun
     LaunchSmokePuff(*scene, puff);
 }
 
-void LaunchBurnerFlames(BattleScene& scene, ModelNode* node, float size, WorldObject* holder) {
+void LaunchBurnerFlames(BattleScene& scene, ModelNode* node, float size, WorldObject* holder, int32_t side) {
     if (!node)
         return;
     const plat::math::Vec3 at = plat::math::RowVec3(node->world, 3);
     scene.effects.Create<BurnerFlame>(kEffectKey)
         ->Launch(at, size * kFlameWidthShare, size, 1, SceneTexture(scene, kBurnerFlameTexture), kWhite, &node->world,
-                 kFlameAlongMinusZ, holder);
+                 side, holder);
     scene.effects.Create<BurnerGlow>(kEffectKey)
         ->Launch(at, size * kGlowSizeShare, {0, 0, size * kGlowOffsetShare}, 1, SceneTexture(scene, kBurnerGlowTexture),
                  kWhite, &node->world, kGlowLife, holder);

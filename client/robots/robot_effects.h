@@ -33,5 +33,6 @@ void LaunchTrailDust(BattleScene* scene, const plat::math::Vec3& at, float groun
 // A Smoke effect in the scene's effect list (key 1), launched with the puff's values.
 void LaunchSmokePuff(BattleScene& scene, const SmokePuff& puff);
 // The flame and the glow of a booster point that follow its node's world matrix; holder is the unit the node
-// belongs to, which the two let go of once it is removed or no longer alive.
-void LaunchBurnerFlames(BattleScene& scene, ModelNode* node, float size, WorldObject* holder);
+// belongs to, which the two let go of once it is removed or no longer alive. The flame's side flag: 0 along the
+// node's -z (a robot's boosters), 1 along its +z (a ship's engines).
+void LaunchBurnerFlames(BattleScene& scene, ModelNode* node, float size, WorldObject* holder, int32_t side = 0);

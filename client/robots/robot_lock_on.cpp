@@ -25,65 +25,7 @@ Vec3 BodyPosition(const plat::math::Matrix& m) {
     return {m.m[3][0], m.m[3][1], m.m[3][2]};
 }
 
-bool IsCombatant(WorldObject* o) {
-    const int32_t kind = o->Kind();
-    return kind == kKindRobot || kind == kKindBattleship;
-}
-
 } // namespace
-
-bool Robot::Eligible(Combatant* unit, float range) {
-    if (!unit || unit == this || unit->team == team || unit->lifeState != kLifeAlive)
-        return false;
-    const plat::math::Matrix* mine = TargetMatrix();
-    const plat::math::Matrix* theirs = unit->TargetMatrix();
-    if (!mine || !theirs)
-        return false;
-    return plat::math::Length(BodyPosition(*theirs) - BodyPosition(*mine)) <= range;
-}
-
-// The walk after `from` (wrapping past the list's end), stopping when it comes back to `from`.
-Combatant* Robot::NextEligible(Combatant* from, float range) {
-    BattleScene* scene = CurrentBattleScene();
-    if (!scene || !from)
-        return nullptr;
-    WorldObjectList& list = scene->combatants;
-    int wraps = 0;
-    for (WorldObject* o = from->next;; o = o->next) {
-        if (!o)
-            return nullptr;
-        // A second wrap means `from` is not in the list: stop rather than walk for ever.
-        if ((list.IsEnd(o) || o == list.head) && ++wraps <= 1)
-            o = list.First();
-        if (o == from || list.IsEnd(o) || wraps > 1)
-            return nullptr;
-        if (IsCombatant(o) && Eligible(static_cast<Combatant*>(o), range))
-            return static_cast<Combatant*>(o);
-    }
-}
-
-Combatant* Robot::NextTargetingMe(Combatant* from) {
-    BattleScene* scene = CurrentBattleScene();
-    if (!scene || !from)
-        return nullptr;
-    WorldObjectList& list = scene->combatants;
-    int wraps = 0;
-    for (WorldObject* o = from->next;; o = o->next) {
-        if (!o)
-            return nullptr;
-        if ((list.IsEnd(o) || o == list.head) && ++wraps <= 1)
-            o = list.First();
-        if (list.IsEnd(o) || wraps > 1)
-            return nullptr;
-        if (IsCombatant(o)) {
-            Combatant* c = static_cast<Combatant*>(o);
-            if (c->lifeState == kLifeAlive && c->lockTarget == this)
-                return c;
-        }
-        if (o == from)
-            return nullptr;
-    }
-}
 
 void Robot::LevelFacing() {
     facing.y = 0;
@@ -127,15 +69,8 @@ void Robot::UpdateLockOn() {
         latch = 0;
     }
 
-    if (!lockTarget && lockOff == 0 && scene) {
-        WorldObjectList& list = scene->combatants;
-        for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
-            if (IsCombatant(o) && Eligible(static_cast<Combatant*>(o), lockDistance)) {
-                lockTarget = static_cast<Combatant*>(o);
-                break;
-            }
-        }
-    }
+    if (!lockTarget && lockOff == 0 && scene)
+        lockTarget = FirstEligible(lockDistance);
     if (lockOff == 1 && lockTarget)
         DropTarget();
     if (lockTarget) {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+class Battleship;
 class Combatant;
 class Robot;
 class ScoreboardTask;
@@ -119,6 +120,10 @@ public:
                        uint8_t controlSource, int32_t colourSet, float yawDegrees);
     void SpawnRobot(Robot* robot, int32_t typeIndex, float x, float y, float z, float hpMultiplier, int32_t team,
                     uint8_t controlSource, int32_t colourSet, float yawDegrees, int32_t onThread);
+    // A battleship of type row typeRow in the combatant list (key team + 1) with a new unique id, its type loaded
+    // on this thread at its first use (client/robots/battleship_spawn.cpp); null for a row outside the table.
+    Battleship* SpawnBattleship(int32_t typeRow, float x, float y, float z, float hpMultiplier, int32_t team,
+                                uint8_t controlSource, int32_t reserved, float yawDegrees);
 
     uint64_t baseTime = 0;    // clock value the steps count from
     uint64_t lastStepEnd = 0; // clock value after the last step

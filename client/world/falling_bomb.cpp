@@ -53,8 +53,8 @@ void FallingBomb::Launch(const plat::math::Matrix& start, float width, int32_t m
 
 int32_t FallingBomb::Update() {
     trail.previous = trail.world;
-    if (owner && (owner->removed || owner->lifeState != kLifeAlive))
-        owner = nullptr;
+    // The target is only carried along, but a unit that is gone is let go all the same: it may be freed.
+    DropDeadLinks();
     trail.Translate(velocity);
     velocity.x *= kDrag;
     velocity.z *= kDrag;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -221,6 +222,62 @@ TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherS
     }
     if (!haveO0)
         GTEST_SKIP() << "no -O0 build at " << o0 << " (scripts/test builds it): the other runs agree";
+}
+
+// F3 on the title starts a blitz tactics demo: the player and the enemy commander among four battleships on the
+// tactical map, the escorts leaving the ships every 1,300 frames. Two undrawn processes write the same digest over a
+// long stretch (the ships' first seven escort waves); a drawn one agrees with them past the first wave (drawing is
+// slow on the software renderer, so it covers a shorter stretch).
+TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestInTwoProcesses) {
+    constexpr size_t kBlitzFrames = 9200;
+    constexpr size_t kDrawnFrames = 1400;
+    testsupport::TempDir files;
+    const std::string replay = files / "replay";
+    testsupport::WriteFile(replay, "100 down F3\n110 up F3\n");
+    RobotRun drawn(ReleaseRobot(), {"ROBOT_REPLAY=" + replay});
+    RobotRun first(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
+    RobotRun second(ReleaseRobot(), {"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"});
+    drawn.Start();
+    first.Start();
+    second.Start();
+    const auto end = Clock::now() + kRunTimeout;
+    for (RobotRun* r : {&first, &second}) {
+        EXPECT_TRUE(r->WaitFor([&] { return LineCount(r->digest()) >= kBlitzFrames; }, end)) << r->stderrText();
+        EXPECT_EQ(r->Stop(), 0);
+    }
+    EXPECT_TRUE(drawn.WaitFor([&] { return LineCount(drawn.digest()) >= kDrawnFrames; }, end)) << drawn.stderrText();
+    EXPECT_EQ(drawn.Stop(), 0);
+    const std::vector<std::string> a = FirstLines(first.digest(), kBlitzFrames);
+    const std::vector<std::string> b = FirstLines(second.digest(), kBlitzFrames);
+    const std::vector<std::string> c = FirstLines(drawn.digest(), kDrawnFrames);
+    ASSERT_EQ(a.size(), kBlitzFrames);
+    ASSERT_EQ(b.size(), kBlitzFrames);
+    ASSERT_EQ(c.size(), kDrawnFrames);
+    for (size_t k = 0; k < kBlitzFrames; ++k)
+        ASSERT_EQ(a[k], b[k]) << "the runs differ at line " << k + 1;
+    for (size_t k = 0; k < kDrawnFrames; ++k)
+        ASSERT_EQ(a[k], c[k]) << "the drawn run differs at line " << k + 1;
+    // Line fields: frame, random state, hash, combatants, attack objects, effects, field objects.
+    struct Counts {
+        int units = 0, attacks = 0;
+    };
+    auto counts = [&a](size_t line) {
+        std::istringstream in(a[line - 1]);
+        std::string frame, state, hash;
+        Counts n;
+        in >> frame >> state >> hash >> n.units >> n.attacks;
+        return n;
+    };
+    EXPECT_EQ(counts(1).units, 6) << "the player, the commander and four battleships";
+    EXPECT_EQ(counts(1299).units, 6);
+    EXPECT_EQ(counts(1301).units, 10) << "each ship has launched an escort";
+    int shots = 0, most = 0;
+    for (size_t line = 1; line <= kBlitzFrames; ++line) {
+        shots = std::max(shots, counts(line).attacks);
+        most = std::max(most, counts(line).units);
+    }
+    EXPECT_GT(shots, 20) << "the fleets come to blows";
+    EXPECT_GT(most, 10) << "later waves join the first";
 }
 
 } // namespace

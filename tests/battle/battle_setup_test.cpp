@@ -11,6 +11,7 @@
 #include "client/battle/scoreboard_task.h"
 #include "client/battle/game_mode.h"
 #include "client/engine/app/random.h"
+#include "client/robots/battleship.h"
 #include "client/world/battle_ui_tasks.h"
 
 #include <cmath>
@@ -163,6 +164,34 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
     EXPECT_EQ(TaskOrder(*scene), Order({}));
 }
 
+TEST_F(SetupTest, InterceptionHasItsComputerShipInTheMiddleThatTheTeamCountLeavesOut) {
+    App& app = GetApp();
+    app.gameMode = kGameModeOnline;
+    for (int rule : {2, 1}) {
+        SCOPED_TRACE(rule);
+        app.lobby.roomRule = uint8_t(rule);
+        Build();
+        std::vector<Battleship*> ships;
+        for (WorldObject* o = scene->combatants.First(); !scene->combatants.IsEnd(o); o = o->next)
+            if (o->Kind() == kKindBattleship)
+                ships.push_back(static_cast<Battleship*>(o));
+        if (rule != 2) {
+            EXPECT_TRUE(ships.empty());
+            continue;
+        }
+        ASSERT_EQ(ships.size(), 1u);
+        const Battleship& ship = *ships[0];
+        EXPECT_EQ(ship.controlSource, kControlComputer);
+        EXPECT_EQ(ship.team, 0);
+        EXPECT_FLOAT_EQ(ship.creation.x, 1500);
+        EXPECT_FLOAT_EQ(ship.creation.y, 18);
+        EXPECT_FLOAT_EQ(ship.creation.z, 1500);
+        EXPECT_EQ(ship.aiMode, kShipAttacker);
+        EXPECT_EQ(ship.behaviours[1], nullptr);
+        EXPECT_EQ(scene->teamUnitsLeft[0], 0) << "the players' count";
+    }
+}
+
 TEST_F(SetupTest, SurvivalPlacesThePlayerTheAllyAndTwoOpponents) {
     App& app = GetApp();
     app.battleRobots[0] = 2;
@@ -208,8 +237,8 @@ TEST_F(SetupTest, AlonePlayerStillWaitsForTheBackgroundLoadOfTheNextRandomType) 
 }
 
 TEST_F(SetupTest, HeldArrowKeysChangeSurvivalAndPracticeButNotTheDemo) {
-    // Up: the player takes a battleship (not made until battleships land: slot 0 stays empty and no robot is
-    // placed for the player). Right: survival opponents at level 10.
+    // Up: the player takes a battleship under the local keys, with its own respawn. Right: survival opponents at
+    // level 10.
     struct Case {
         int32_t mode;
         int demo;
@@ -238,7 +267,16 @@ TEST_F(SetupTest, HeldArrowKeysChangeSurvivalAndPracticeButNotTheDemo) {
             FeedKey(SDL_SCANCODE_RIGHT, true);
         Build();
         EXPECT_EQ(RobotIn(0) != nullptr, c.playerRobot);
-        EXPECT_EQ(scene->teamUnitsLeft[0], c.playerRobot ? 1 : 0);
+        EXPECT_EQ(scene->teamUnitsLeft[0], 1);
+        ASSERT_NE(scene->units[0], nullptr);
+        EXPECT_EQ(scene->units[0]->Kind(), c.playerRobot ? kKindRobot : kKindBattleship);
+        if (!c.playerRobot) {
+            auto* ship = static_cast<Battleship*>(scene->units[0]);
+            EXPECT_EQ(ship->controlSource, kControlLocal);
+            EXPECT_EQ(ship->team, 0);
+            EXPECT_EQ(ship->respawn, &Battleship::Respawn);
+            EXPECT_EQ(ship->behaviours[1], nullptr) << "escorts are blitz tactics' own";
+        }
         ASSERT_NE(RobotIn(opponentSlot), nullptr);
         EXPECT_EQ(RobotIn(opponentSlot)->level, c.opponentLevel);
     }
@@ -383,9 +421,27 @@ TEST_F(SetupTest, BlitzTacticsPlacesThePlayerAndTheMarkedCommander) {
     EXPECT_EQ(name, std::string(commander->typeName) + "[\x91\xE0\x92\xB7\x8B@]");
     for (int slot = 1; slot < kBattleUnits; ++slot)
         EXPECT_EQ(scene->units[slot], nullptr);
-    // The four battleships and their flagship marks come with the battleships.
-    EXPECT_EQ(scene->flagships[0], nullptr);
-    EXPECT_EQ(scene->flagships[1], nullptr);
+    // Four computer ships launching escorts, two a side; the second of each side is its flagship holding its place.
+    std::vector<Battleship*> ships;
+    for (WorldObject* o = scene->combatants.First(); !scene->combatants.IsEnd(o); o = o->next)
+        if (o->Kind() == kKindBattleship)
+            ships.push_back(static_cast<Battleship*>(o));
+    ASSERT_EQ(ships.size(), 4u);
+    int perTeam[2] = {};
+    for (Battleship* ship : ships) {
+        ASSERT_TRUE(ship->team == 0 || ship->team == 1);
+        ++perTeam[ship->team];
+        EXPECT_EQ(ship->controlSource, kControlComputer);
+        EXPECT_EQ(ship->behaviours[1], &Battleship::LaunchEscort);
+        EXPECT_EQ(ship->respawn, nullptr);
+        EXPECT_EQ(ship->aiMode, ship == scene->flagships[ship->team] ? kShipHoldsPlace : kShipAttacker);
+    }
+    EXPECT_EQ(perTeam[0], 2);
+    EXPECT_EQ(perTeam[1], 2);
+    for (int side : {0, 1}) {
+        ASSERT_NE(scene->flagships[side], nullptr);
+        EXPECT_EQ(static_cast<Battleship*>(scene->flagships[side])->team, side);
+    }
     EXPECT_EQ(BattleStageFolder(app), "map/City_tac");
 
     app.demoPlay = 1;

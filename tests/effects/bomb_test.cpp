@@ -221,6 +221,29 @@ TEST_F(Bombs, AFallingBombFallsNoFasterThanTheLimitAndIsArmedFromIts11thUpdate) 
     EXPECT_NEAR(b->velocity.x, 0.1f * std::pow(0.98f, 120.0f), 1e-6f);
 }
 
+// A falling bomb never homes, but it must not keep a unit that is gone: the unit may be freed while it falls.
+TEST_F(Bombs, AFallingBombLetsGoOfAnOwnerAndTargetThatAreNoLongerAlive) {
+    for (int what : {0, 1}) {
+        SCOPED_TRACE(what == 0 ? "removed" : "dying");
+        StandIn* owner = AddUnit({50, 0, 0}, 1);
+        StandIn* target = AddUnit({60, 0, 0}, 2);
+        FallingBomb* b = Drop({0, 100, 0}, {});
+        b->owner = owner;
+        b->target = target;
+        scene->UpdateWorldObjects();
+        EXPECT_EQ(b->owner, owner);
+        EXPECT_EQ(b->target, target);
+        if (what == 0)
+            target->removed = 1;
+        else
+            target->lifeState = 2;
+        scene->UpdateWorldObjects();
+        EXPECT_EQ(b->owner, owner);
+        EXPECT_EQ(b->target, nullptr);
+        scene->attackObjects.Reset();
+    }
+}
+
 TEST_F(Bombs, AFallingBombBlastsAtEveryContactAndGoes500FramesAfterTheLast) {
     StandIn* owner = AddUnit({50, 0, 0}, 1);
     FallingBomb* b = Drop({0, 0, 0}, {});

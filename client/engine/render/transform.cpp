@@ -83,6 +83,14 @@ void Transform::RotateZLocal(float degrees) {
     world = MatrixRotationZ(degrees * kDegToRad) * world;
 }
 
+void Transform::RotateYKeepPosition(float degrees) {
+    const float x = world.m[3][0], y = world.m[3][1], z = world.m[3][2];
+    world = world * MatrixRotationY(degrees * kDegToRad);
+    world.m[3][0] = x;
+    world.m[3][1] = y;
+    world.m[3][2] = z;
+}
+
 void Transform::SetRotationY(float degrees) {
     world = MatrixRotationY(degrees * kDegToRad);
 }

@@ -28,6 +28,9 @@ public:
     void RotateY(float degrees);
     // Turns about the object's own Z axis (its forward axis); the position stays.
     void RotateZLocal(float degrees);
+    // Turns about the vertical axis through the object's position: the axes turn as RotateY turns them, the
+    // position stays.
+    void RotateYKeepPosition(float degrees);
     // Resets the position to the origin.
     void SetRotationY(float degrees);
     // The translation row is scaled too.

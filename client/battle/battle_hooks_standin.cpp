@@ -1,5 +1,5 @@
-// STAND-INS for the battle pieces that come with later work: no rule tasks, battleships or online steps
-// yet. Each later piece replaces its functions here.
+// STAND-INS for the battle pieces that come with later work: no battleships or online steps yet. Each later piece
+// replaces its functions here.
 #include "client/battle/battle_hooks.h"
 
 Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& placement) {
@@ -10,15 +10,6 @@ Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& pl
 
 void UpdateBattleshipCamera(Combatant& ship) {
     (void)ship;
-}
-
-void CreateSurvivalEndTask(BattleScene& scene) {
-    (void)scene;
-}
-
-void CreateBattleRuleTask(BattleScene& scene, BattleRule rule) {
-    (void)scene;
-    (void)rule;
 }
 
 void InstallOnlineFrameStep(BattleScene& scene) {

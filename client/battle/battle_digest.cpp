@@ -77,6 +77,11 @@ void DigestCombatants(const BattleScene& scene, StateHash* hash) {
         hash->I32(c->hp);
         hash->I32(c->hpMax);
         hash->I32(c->lockTarget ? c->lockTarget->uniqueId : kNoTargetId);
+        // What the end rules read and write.
+        hash->U32(c->active);
+        hash->I32(c->lives);
+        hash->I32(c->score);
+        hash->I32(c->kills);
         if (const plat::math::Matrix* m = c->WorldMatrix())
             DigestMatrix(*m, hash);
         if (kind == kKindRobot)
@@ -103,6 +108,11 @@ std::string BattleDigestLine(const BattleScene& scene) {
     DigestEffects(scene, &hash);
     DigestFieldObjects(scene, &hash);
     hash.I32(scene.timer);
+    hash.I32(scene.paused);
+    for (int t = 0; t < kBattleTeams; ++t) {
+        hash.I32(scene.teamUnitsLeft[t]);
+        hash.I32(scene.teamScores[t]);
+    }
     char line[160];
     std::snprintf(line, sizeof line, "%u %08x %016llx %d %d %d %d", scene.frameCounter, RandomState(),
                   static_cast<unsigned long long>(hash.value), CountOf(scene.combatants), CountOf(scene.attackObjects),

@@ -3,6 +3,7 @@
 // (no pilot folder, a music choice past the list).
 #include "battle_fixture.h"
 
+#include "client/battle/battle_rule_task.h"
 #include "client/battle/battle_setup.h"
 #include "client/battle/chat_overlays.h"
 #include "client/battle/hud_overlays.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace battletest {
@@ -99,6 +101,22 @@ std::string TaskName(Task* t) {
         return "TeamScoreTask";
     if (dynamic_cast<ScoreboardTask*>(t))
         return "ScoreboardTask";
+    if (dynamic_cast<SurvivalEndTask*>(t))
+        return "SurvivalEndTask";
+    if (const auto* rule = dynamic_cast<BattleRuleTask*>(t)) {
+        const std::pair<BattleRuleTask::State, const char*> firstStates[] = {
+            {&BattleRuleTask::TeamBattleRule, "TeamBattleRule"},
+            {&BattleRuleTask::BlitzTacticsRule, "BlitzTacticsRule"},
+            {&BattleRuleTask::LivesSurvivalRule, "LivesSurvivalRule"},
+            {&BattleRuleTask::TimeSurvivalRule, "TimeSurvivalRule"},
+            {&BattleRuleTask::InterceptionRule, "InterceptionRule"},
+        };
+        for (const auto& [state, name] : firstStates) {
+            if (rule->state == state)
+                return name;
+        }
+        return "BattleRuleTask";
+    }
     return "other";
 }
 
@@ -109,9 +127,8 @@ std::vector<std::string> TaskOrder(BattleScene& s) {
     return out;
 }
 
-// Until their pieces land the set-up skips: the 20 render passes (key 1, before the cockpit), the rule tasks
-// SurvivalEndTask and BattleRuleTask (1), the respawn rules, every battleship and the online waiting step and chat
-// handler.
+// Until their pieces land the set-up skips: the 20 render passes (key 1, before the cockpit), every battleship and
+// the online waiting step and chat handler.
 const std::vector<std::string> kCommonHead = {"BattleStartBanner@1", "BattleFadeIn@1", "CockpitHud@1", "NameTags@1"};
 const std::vector<std::string> kCommonMiddle = {"BattleKeys@10", "BattleUpdate@20", "CollisionPass@30",
                                                 "CameraUpdate@40", "ListenerUpdate@50"};
@@ -134,10 +151,11 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {kGameModeSurvival, Order({"TimerCountUpTask@1"}, {"LivesIconsTask@100", "TimerDisplayTask@100"})},
+        {kGameModeSurvival,
+         Order({"SurvivalEndTask@1", "TimerCountUpTask@1"}, {"LivesIconsTask@100", "TimerDisplayTask@100"})},
         {kGameModePractice, Order({"TimerCountUpTask@1"})},
-        {kGameModeTeamBattle, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
-        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
+        {kGameModeTeamBattle, Order({"TimerCountUpTask@1", "TeamBattleRule@1"}, {"TimerDisplayTask@100"})},
+        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1", "BlitzTacticsRule@1"}, {"TimerDisplayTask@100"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -149,8 +167,16 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
     GetApp().gameMode = kGameModeOnline;
     GetApp().lobby.roomRule = 1;
     Build();
-    EXPECT_EQ(TaskOrder(*scene),
-              Order({"TimerCountDownTask@1"}, {"TeamScoreTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    EXPECT_EQ(TaskOrder(*scene), Order({"TimeSurvivalRule@1", "TimerCountDownTask@1"},
+                                       {"TeamScoreTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    GetApp().lobby.roomRule = 0;
+    Build();
+    EXPECT_EQ(TaskOrder(*scene), Order({"LivesSurvivalRule@1", "TimerCountUpTask@1"},
+                                       {"LivesIconsTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    GetApp().lobby.roomRule = 2;
+    Build();
+    EXPECT_EQ(TaskOrder(*scene), Order({"TimerCountUpTask@1", "InterceptionRule@1"},
+                                       {"LivesIconsTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
     GetApp().lobby.roomRule = 3;
     Build();
     EXPECT_EQ(TaskOrder(*scene), Order({}));

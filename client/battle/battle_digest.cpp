@@ -12,9 +12,16 @@ namespace {
 
 constexpr int32_t kNoTargetId = -1;
 
-// Every list is walked through its links only, so a list that no code touches costs nothing.
+// Every list is walked through its links only, so a list that no code touches costs nothing. Looks are left out:
+// what each client shows its own player (the speed lines of its camera, drawn with the second generator, which pilot
+// talk timed by the sound device also draws from) is no part of the battle.
 int32_t CountOf(const WorldObjectList& list) {
-    return list.head ? list.Count() : 0;
+    if (!list.head)
+        return 0;
+    int32_t n = 0;
+    for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next)
+        n += IsLookSerial(o->id) ? 0 : 1;
+    return n;
 }
 
 void DigestMatrix(const plat::math::Matrix& m, StateHash* hash) {
@@ -29,6 +36,8 @@ void DigestWorldList(const WorldObjectList& list, StateHash* hash) {
         return;
     hash->I32(CountOf(list));
     for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
+        if (IsLookSerial(o->id))
+            continue;
         hash->U32(o->id);
         hash->I32(o->Kind());
         hash->U32(o->removed);

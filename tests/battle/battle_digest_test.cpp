@@ -1,5 +1,6 @@
 // The digest line: the frame, the random state and the list counts as written, and a hash that any change of a
-// combatant's recorded state or of the other lists changes, while the same state always gives the same line.
+// combatant's recorded state or of the other lists changes, while the same state always gives the same line and
+// the camera's looks are no part of it.
 #include "battle_fixture.h"
 
 #include "client/battle/battle_digest.h"
@@ -77,6 +78,16 @@ TEST_F(DigestTest, EveryRecordedFieldOfACombatantAndEveryListChangesTheHash) {
         c.apply();
         EXPECT_NE(BattleDigestLine(*scene).substr(0, 40), before.substr(0, 40)) << c.what;
     }
+}
+
+TEST_F(DigestTest, LooksOfTheCameraChangeNeitherTheHashNorTheCounts) {
+    Build();
+    const std::string before = BattleDigestLine(*scene);
+    WorldObject* look = scene->effects.CreateLook<WorldObject>(1);
+    EXPECT_EQ(BattleDigestLine(*scene), before);
+    scene->effects.Erase(look);
+    scene->effects.Create<WorldObject>(1);
+    EXPECT_NE(BattleDigestLine(*scene), before);
 }
 
 TEST(StateHash, IsFnv1aOverTheBytesInOrder) {

@@ -1,5 +1,5 @@
 // Draw throughput of a typical battle frame on the software renderer: 1,000 textured quads through the sprite,
-// and 200 lit meshes through the effect.
+// and 200 lit meshes through the effect. Measured by wall time: the renderer draws on threads of its own.
 #include "client/engine/render/graphics_manager.h"
 
 #include "platform/gfx/device.h"
@@ -99,7 +99,7 @@ void BM_SpriteThousandQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["quads/s"] = benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SpriteThousandQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteThousandQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EffectTwoHundredMeshes(benchmark::State& state) {
     Scene& s = GetScene();
@@ -147,7 +147,7 @@ void BM_EffectTwoHundredMeshes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200);
     state.counters["meshes/s"] = benchmark::Counter(double(state.iterations()) * 200, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EffectTwoHundredMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectTwoHundredMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -30,7 +30,8 @@ void DigestMatrix(const plat::math::Matrix& m, StateHash* hash) {
             hash->F32(v);
 }
 
-// What every world object shares: its serial, kind and removal mark, and the matrix of its drawing part.
+// What every world object shares: its serial, kind and removal mark, and the matrix of its drawing part; then the
+// deciding state of its own class (the same FNV-1a carried on).
 void DigestWorldList(const WorldObjectList& list, StateHash* hash) {
     if (!list.head)
         return;
@@ -43,6 +44,7 @@ void DigestWorldList(const WorldObjectList& list, StateHash* hash) {
         hash->U32(o->removed);
         if (const plat::math::Matrix* m = o->Matrix())
             DigestMatrix(*m, hash);
+        hash->value = o->Digest(hash->value);
     }
 }
 

@@ -1,7 +1,7 @@
-// The twenty render passes of a battle frame: tasks of key 1 that only draw, created in drawing order.
+// The battle's drawing: the twenty render passes, made once by the set-up.
 #pragma once
 
 class BattleScene;
 
-// Creates the passes in the scene's task list (after the tasks of key 1 made so far), fog first, bloom last.
+// Creates the twenty render-pass tasks of the scene, key 1 each, in their drawing order.
 void CreateRenderPassTasks(BattleScene& scene);

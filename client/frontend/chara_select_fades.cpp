@@ -79,21 +79,21 @@ void WriteBattleStart(int32_t gameMode, int32_t robotIndex, const uint8_t* keys)
     int32_t* slots = app.battleRobots;
     slots[0] = robotIndex;
     switch (gameMode) {
-    case kGameSurvival:
-    case kGameTeamBattle: {
+    case kGameModeSurvival:
+    case kGameModeTeamBattle: {
         slots[1] = kNoRobot;
         const int32_t second = RandomRobot(robots);
         const int32_t third = RandomRobot(robots);
         slots[2] = second;
         slots[3] = third;
-        if (gameMode == kGameTeamBattle)
+        if (gameMode == kGameModeTeamBattle)
             app.stageIndex = 0;
         break;
     }
-    case kGamePractice:
+    case kGameModePractice:
         slots[1] = RandomRobot(robots);
         break;
-    case kGameBlitzTactics:
+    case kGameModeBlitzTactics:
         slots[1] = slots[2] = slots[3] = kNoRobot;
         app.stageIndex = 0;
         break;
@@ -119,10 +119,10 @@ template <int32_t Mode> int SelectStartFadeTask<Mode>::Complete() {
     return SwitchScene([]() -> Scene* { return GetBattleScene(); });
 }
 
-template class SelectStartFadeTask<kGameSurvival>;
-template class SelectStartFadeTask<kGamePractice>;
-template class SelectStartFadeTask<kGameTeamBattle>;
-template class SelectStartFadeTask<kGameBlitzTactics>;
+template class SelectStartFadeTask<kGameModeSurvival>;
+template class SelectStartFadeTask<kGameModePractice>;
+template class SelectStartFadeTask<kGameModeTeamBattle>;
+template class SelectStartFadeTask<kGameModeBlitzTactics>;
 
 int SelectBackToTitleTask::Complete() {
     return SwitchScene(GetApp().services.titleScene);

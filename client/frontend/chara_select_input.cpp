@@ -109,13 +109,13 @@ void CharaSelectInputTask::UpdatePilotRing(CharaSelectScene& scene) {
         app.pilotIndex = scene.pilotIndex;
         scene.pilotRingPos = float(scene.pilotIndex);
         switch (app.gameMode) {
-        case kGameSurvival:
-        case kGamePractice:
+        case kGameModeSurvival:
+        case kGameModePractice:
             scene.state = kSelectStage;
             scene.LoadStagePicture(scene.stageIndex);
             break;
-        case kGameTeamBattle:
-        case kGameBlitzTactics:
+        case kGameModeTeamBattle:
+        case kGameModeBlitzTactics:
             scene.StartBattleFade(app.gameMode);
             scene.state = kSelectStarting;
             break;

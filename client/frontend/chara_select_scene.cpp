@@ -194,17 +194,17 @@ void CharaSelectScene::LoadStagePicture(int32_t stage) {
 void CharaSelectScene::StartBattleFade(int32_t gameMode) {
     SelectFadeOutTask* fade = nullptr;
     switch (gameMode) {
-    case kGameSurvival:
-        fade = tasks.CreateOf<SelectStartFadeTask<kGameSurvival>>(kSelectTaskKey);
+    case kGameModeSurvival:
+        fade = tasks.CreateOf<SelectStartFadeTask<kGameModeSurvival>>(kSelectTaskKey);
         break;
-    case kGamePractice:
-        fade = tasks.CreateOf<SelectStartFadeTask<kGamePractice>>(kSelectTaskKey);
+    case kGameModePractice:
+        fade = tasks.CreateOf<SelectStartFadeTask<kGameModePractice>>(kSelectTaskKey);
         break;
-    case kGameTeamBattle:
-        fade = tasks.CreateOf<SelectStartFadeTask<kGameTeamBattle>>(kSelectTaskKey);
+    case kGameModeTeamBattle:
+        fade = tasks.CreateOf<SelectStartFadeTask<kGameModeTeamBattle>>(kSelectTaskKey);
         break;
-    case kGameBlitzTactics:
-        fade = tasks.CreateOf<SelectStartFadeTask<kGameBlitzTactics>>(kSelectTaskKey);
+    case kGameModeBlitzTactics:
+        fade = tasks.CreateOf<SelectStartFadeTask<kGameModeBlitzTactics>>(kSelectTaskKey);
         break;
     default:
         return;

@@ -127,15 +127,7 @@ void Robot::ResetBattleState() {
         m = CommandMatch{};
     SetBuiltInCommands(commands);
 
-    for (Procedure& p : procedures.entries)
-        p = &Robot::ProcNone;
-    // The weapon procedures take their entries (1-29, 53-58) as they land.
-    procedures.entries[51] = &Robot::EquipGun;
-    procedures.entries[52] = &Robot::EquipSword;
-}
-
-void Robot::ProcNone(ProcedureArgs* args) {
-    (void)args;
+    FillProcedureTable(&procedures);
 }
 
 void Robot::EquipGun(ProcedureArgs* args) {

@@ -373,6 +373,8 @@ public:
     UpperHandler upperHandler = nullptr;
     ProcedureTable procedures;
     RespawnRule respawnRule = nullptr;
+    // Counts the spawns of this object: what holds one of its parts by index knows the model it came from.
+    uint32_t spawnSerial = 0;
 
 protected:
     Model* LowerModel() override { return &lowerModel; }
@@ -492,6 +494,14 @@ private:
     mutable const ScriptEvent* countedEvents_[kMotionChannels] = {};
     mutable int32_t countedRecords_[kMotionChannels] = {};
 };
+
+// Called after every procedure an event runs, with its number and the world objects it made (tests count them);
+// null: none.
+using ProcedureObserver = void (*)(Robot& robot, int32_t number, uint32_t objectsMade);
+void SetProcedureObserver(ProcedureObserver observer);
+ProcedureObserver CurrentProcedureObserver();
+// The 37 procedures of the table (1-29, 51-58); every other entry does nothing.
+void FillProcedureTable(ProcedureTable* table);
 
 // The robot's hit-stop handed to an object that follows its parts (a blade area freezes while it lasts), and the
 // end of such an object (robot_attached.cpp).

@@ -165,7 +165,12 @@ void Robot::RunProcedures(const ScriptEvent& record, int32_t c) {
         args = record.procArgs[slot];
         if (n < 0 || n >= kProcedureCount || !procedures.entries[n])
             continue;
+        ProcedureObserver observer = CurrentProcedureObserver();
+        const BattleScene* scene = observer ? CurrentBattleScene() : nullptr;
+        const uint32_t serial = scene ? scene->nextObjectId : 0;
         (this->*procedures.entries[n])(&args);
+        if (observer)
+            observer(*this, n, scene ? scene->nextObjectId - serial : 0);
     }
 }
 

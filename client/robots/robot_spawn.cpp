@@ -206,9 +206,11 @@ void BattleScene::SpawnRobot(Robot* r, int32_t typeIndex, float x, float y, floa
     }
 
     const int32_t id = r->uniqueId;
+    const uint32_t spawns = r->spawnSerial;
     r->Reset();
     r->ResetBattleState();
     r->uniqueId = id;
+    r->spawnSerial = spawns + 1;
 
     r->typeEvents = t.events;
     r->type = &t;

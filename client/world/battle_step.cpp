@@ -85,6 +85,7 @@ void SaveShot(const char* pattern, char* scratch, size_t scratchBytes) {
 
 } // namespace
 
+
 int32_t FindFreeShotName(const char* patternCp932, char* out, size_t outBytes) {
     const std::string folder = ShotFolder();
     plat::os::MakeDirectory(folder.c_str());

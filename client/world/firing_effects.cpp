@@ -80,7 +80,6 @@ struct CircleStream {
 constexpr CircleStream kLargeStream{1.0f, 29, 20, 20, 200, 80, 10};
 constexpr CircleStream kSmallStream{0.5f, 27, 5, 5, 1, 30, 9};
 constexpr float kStreamFlashSize = 1.5f;
-constexpr int32_t kLargeFlashTexture = 10, kSmallFlashTexture = 9;
 
 bool Alive(const Combatant* unit) {
     return !unit->removed && unit->lifeState == kLifeAlive;

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <map>
 #include <set>
 #include <thread>
@@ -36,6 +38,7 @@ enum UniformGroup {
 enum UniformSlot {
     kUWorld,
     kUWorldViewProj,
+    kUViewProj,
     kUNormalMatrix,
     kUEye,
     kUViewZ,
@@ -62,10 +65,10 @@ enum UniformSlot {
 };
 
 const char* const kUniformNames[kUniforms] = {
-    "uWorld",      "uWorldViewProj", "uNormalMatrix", "uEye",           "uViewZ",         "uViewport",
-    "uLightDir",   "uLightDiffuse",  "uLightAmbient", "uLightSpecular", "uLightOn",       "uMatDiffuse",
-    "uMatAmbient", "uMatSpecular",   "uMatEmissive",  "uMatPower",      "uGlobalAmbient", "uFogRange",
-    "uFogColor",   "uAlphaRef",      "uTexMatrix0",   "uTexMatrix1",    "uTex0",          "uTex1",
+    "uWorld",       "uWorldViewProj", "uViewProj",     "uNormalMatrix",  "uEye",      "uViewZ",      "uViewport",
+    "uLightDir",    "uLightDiffuse",  "uLightAmbient", "uLightSpecular", "uLightOn",  "uMatDiffuse", "uMatAmbient",
+    "uMatSpecular", "uMatEmissive",   "uMatPower",     "uGlobalAmbient", "uFogRange", "uFogColor",   "uAlphaRef",
+    "uTexMatrix0",  "uTexMatrix1",    "uTex0",         "uTex1",
 };
 
 struct FfProgram {
@@ -152,6 +155,16 @@ struct FormatInfo {
     GLenum type;
     bool compressed;
 };
+
+// Freed heap memory the process keeps rather than giving back to the system.
+constexpr int kKeptFreeBytes = 256 << 20;
+
+// The software renderer allocates its binning blocks for every frame and frees them after it: given back to the
+// system each time, they return as fresh pages that fault in and are cleared again, frame after frame.
+void KeepFreedMemory() {
+    static const bool done = mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 0;
+    (void)done;
+}
 
 FormatInfo GlFormat(TextureFormat f) {
     switch (f) {
@@ -274,12 +287,33 @@ struct Device::Impl {
     // Derived transform data, recomputed when the transform group changes.
     uint32_t derivedVersion = 0;
     math::Matrix wvp;
+    math::Matrix vp;
     float normal3[9] = {};
     math::Vec3 eye;
     float viewZ[4] = {};
 
     unsigned hookProgram = 0;
     ProgramHook* hook = nullptr;
+
+    // The indexed draw that waits for the ones that continue it.
+    struct WaitingDraw {
+        bool active = false;
+        GLenum mode = 0;
+        GLuint vertices = 0;
+        size_t offset = 0;
+        int stride = 0;
+        GLuint indices = 0;
+        bool wide = false;
+        int first = 0, count = 0, baseVertex = 0;
+        unsigned program = 0; // the effect program it was set up with, 0 for the emulation
+    } waiting;
+    // The vertex buffer each layout's array reads now, so that it is bound again only when it changes.
+    struct StreamBinding {
+        GLuint buffer = 0;
+        size_t offset = 0;
+        int stride = 0;
+    };
+    std::unordered_map<GLuint, StreamBinding> vaoStreams;
 
     VertexBuffer* stream = nullptr;
     size_t streamOffset = 0;
@@ -302,6 +336,9 @@ struct Device::Impl {
 
     GLuint Sampler(const uint32_t* st);
     GLuint Vao(uint32_t fvf);
+    GLuint InstanceVao(uint32_t fvf);
+    static void DescribeVertex(GLuint vao, uint32_t fvf);
+    std::unordered_map<uint32_t, GLuint> instanceVaos;
     void BindVao(GLuint vao) {
         if (vao != boundVao) {
             glBindVertexArray(vao);
@@ -366,12 +403,25 @@ GLuint Device::Impl::Sampler(const uint32_t* st) {
     return s;
 }
 
-GLuint Device::Impl::Vao(uint32_t fvf) {
-    auto it = vaos.find(fvf);
-    if (it != vaos.end())
+GLuint Device::Impl::InstanceVao(uint32_t fvf) {
+    auto it = instanceVaos.find(fvf);
+    if (it != instanceVaos.end())
         return it->second;
+    // The vertex attributes of the format, and the world rows from binding 1, one per copy.
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
+    DescribeVertex(vao, fvf);
+    for (GLuint row = 0; row < 4; ++row) {
+        glEnableVertexArrayAttrib(vao, kAttrWorldRow0 + row);
+        glVertexArrayAttribFormat(vao, kAttrWorldRow0 + row, 4, GL_FLOAT, GL_FALSE, row * 16);
+        glVertexArrayAttribBinding(vao, kAttrWorldRow0 + row, 1);
+    }
+    glVertexArrayBindingDivisor(vao, 1, 1);
+    instanceVaos[fvf] = vao;
+    return vao;
+}
+
+void Device::Impl::DescribeVertex(GLuint vao, uint32_t fvf) {
     GLuint off = 0;
     auto attr = [&](GLuint slot, GLint size, GLenum type, GLboolean norm, GLuint bytes) {
         glEnableVertexArrayAttrib(vao, slot);
@@ -393,6 +443,15 @@ GLuint Device::Impl::Vao(uint32_t fvf) {
         attr(kAttrTex0, 2, GL_FLOAT, GL_FALSE, 8);
     if (fvf & kFvfTex2)
         attr(kAttrTex1, 2, GL_FLOAT, GL_FALSE, 8);
+}
+
+GLuint Device::Impl::Vao(uint32_t fvf) {
+    auto it = vaos.find(fvf);
+    if (it != vaos.end())
+        return it->second;
+    GLuint vao = 0;
+    glCreateVertexArrays(1, &vao);
+    DescribeVertex(vao, fvf);
     vaos[fvf] = vao;
     return vao;
 }
@@ -434,6 +493,7 @@ bool Device::OnDeviceThread() const {
 }
 
 std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) {
+    KeepFreedMemory();
     SDL_GLContext ctx = SDL_GL_CreateContext(window.Native());
     if (!ctx)
         return nullptr;
@@ -478,6 +538,7 @@ std::unique_ptr<Device> Device::Create(window::Window& window, bool fullScreen) 
 
 Device::~Device() {
     Impl& im = *impl_;
+    im.waiting.active = false;
     im.backColour.reset();
     im.backDepth.reset();
     // Resources that outlive the device give their GL names up now and never touch GL again.
@@ -500,6 +561,8 @@ Device::~Device() {
     for (auto& [key, fbo] : im.fbos)
         glDeleteFramebuffers(1, &fbo);
     for (auto& [key, vao] : im.vaos)
+        glDeleteVertexArrays(1, &vao);
+    for (auto& [key, vao] : im.instanceVaos)
         glDeleteVertexArrays(1, &vao);
     for (auto& [key, p] : im.programs)
         glDeleteProgram(p.program);
@@ -580,6 +643,8 @@ void Device::ResetStates() {
     material_ = Material();
     fvf_ = 0;
     Impl& im = *impl_;
+    // A draw still waiting belongs to the frame the reset threw away.
+    im.waiting.active = false;
     im.hookProgram = 0;
     im.hook = nullptr;
     im.stream = nullptr;
@@ -830,6 +895,8 @@ void Device::LightEnable(int index, bool enable) {
 }
 
 void Device::SetMaterial(const Material& material) {
+    if (std::memcmp(&material, &material_, sizeof material) == 0)
+        return;
     FlushPending();
     material_ = material;
     ++impl_->versions[kGroupMaterial];
@@ -842,7 +909,8 @@ void Device::SetFvf(uint32_t fvf) {
 }
 
 void Device::SetProgramHook(unsigned program, ProgramHook* hook) {
-    FlushPending();
+    // The waiting draw keeps its program bound: it is issued only when a draw with another program comes.
+    FlushBatch();
     impl_->hookProgram = program;
     impl_->hook = program ? hook : nullptr;
 }
@@ -1042,17 +1110,59 @@ void Device::DrawIndexedUp(PrimitiveType type, int vertexCount, int primitiveCou
     Submit(type, primitiveCount, src, static_cast<int>(at / indexSize), 0);
 }
 
+bool Device::HasWaitingDraw() const {
+    return impl_->waiting.active;
+}
+
+void Device::IssueWaitingDraw() {
+    Impl::WaitingDraw& w = impl_->waiting;
+    if (!w.active)
+        return;
+    w.active = false;
+    const uintptr_t at = static_cast<uintptr_t>(w.first) * (w.wide ? 4 : 2);
+    glDrawElementsBaseVertex(w.mode, w.count, w.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(at), w.baseVertex);
+}
+
+bool Device::JoinWaitingDraw(PrimitiveType type, int first, int count, int baseVertex) {
+    Impl& im = *impl_;
+    const Impl::WaitingDraw& w = im.waiting;
+    // Any state change since the waiting draw was set up has issued it already, so only what the draw itself
+    // names is compared; strips and fans cannot be joined.
+    if (!w.active || type != PrimitiveType::kTriangleList || w.mode != GL_TRIANGLES || !im.stream || !im.indices ||
+        w.vertices != im.stream->name_ || w.offset != im.streamOffset ||
+        w.stride != (im.streamStride > 0 ? im.streamStride : FvfStride(fvf_)) || w.indices != im.indices->name_ ||
+        w.wide != im.indices->wide_ || w.baseVertex != baseVertex || w.first + w.count != first ||
+        w.program != im.hookProgram)
+        return false;
+    im.waiting.count += count;
+    return true;
+}
+
 void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& src, int first, int baseVertex) {
     Impl& im = *impl_;
+    IssueWaitingDraw();
     PrepareDraw();
     const GLuint vao = im.Vao(fvf_);
-    glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+    Impl::StreamBinding& bound = im.vaoStreams[vao];
+    if (bound.buffer != src.vertices || bound.offset != src.offset || bound.stride != src.stride) {
+        glVertexArrayVertexBuffer(vao, 0, src.vertices, static_cast<GLintptr>(src.offset), src.stride);
+        bound = {src.vertices, src.offset, src.stride};
+    }
     if (src.indices)
         im.BindElements(vao, src.indices);
     im.BindVao(vao);
     if (!UseProgramForDraw())
         return;
     const int count = VertexCount(type, primitiveCount);
+    ++drawCount_;
+    if (src.indices && src.indices != im.streamIbo) {
+        // Drawn when the next draw does not continue it.
+        im.waiting = Impl::WaitingDraw{true,       GlPrimitive(type), src.vertices,  src.offset,
+                                       src.stride, src.indices,       src.wide,      first,
+                                       count,      baseVertex,        im.hookProgram};
+        return;
+    }
     if (src.indices) {
         const uintptr_t at = static_cast<uintptr_t>(first) * (src.wide ? 4 : 2);
         glDrawElementsBaseVertex(GlPrimitive(type), count, src.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -1060,7 +1170,6 @@ void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& sr
     } else {
         glDrawArrays(GlPrimitive(type), first, count);
     }
-    ++drawCount_;
 }
 
 namespace {
@@ -1142,7 +1251,8 @@ void DeviceDerived::Update(Device::Impl& im, const math::Matrix* t) {
     if (im.derivedVersion == im.versions[kGroupTransform])
         return;
     im.derivedVersion = im.versions[kGroupTransform];
-    im.wvp = math::MatrixMultiply(math::MatrixMultiply(t[0], t[1]), t[2]);
+    im.vp = math::MatrixMultiply(t[1], t[2]);
+    im.wvp = math::MatrixMultiply(t[0], im.vp);
     // Normals go through the inverse transpose of the world's 3 x 3 part.
     math::Matrix w3 = t[0];
     w3.m[3][0] = w3.m[3][1] = w3.m[3][2] = 0;
@@ -1180,13 +1290,15 @@ void Device::DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCou
 }
 
 void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount) {
-    FlushPending(); // a sprite batch still waiting was asked for first
+    FlushBatch(); // a sprite batch still waiting was asked for first
     Impl& im = *impl_;
     const int count = VertexCount(type, primitiveCount);
     if (count <= 0 || !im.stream || !im.indices || im.level != CooperativeLevel::kOk || startIndex < 0)
         return;
     const size_t indexSize = im.indices->wide_ ? 4 : 2;
     if ((static_cast<size_t>(startIndex) + static_cast<size_t>(count)) * indexSize > im.indices->size_)
+        return;
+    if (JoinWaitingDraw(type, startIndex, count, baseVertex))
         return;
     DrawSource src;
     src.vertices = im.stream->name_;
@@ -1197,7 +1309,37 @@ void Device::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startI
     Submit(type, primitiveCount, src, startIndex, baseVertex);
 }
 
-bool Device::UseProgramForDraw() {
+static_assert(sizeof(math::Matrix) == 64, "a world matrix is one instance's four rows");
+
+void Device::DrawIndexedInstances(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount,
+                                  const math::Matrix* worlds, int count) {
+    FlushPending();
+    Impl& im = *impl_;
+    const int indices = VertexCount(type, primitiveCount);
+    if (indices <= 0 || count <= 0 || !worlds || !im.stream || !im.indices || im.hookProgram || (fvf_ & kFvfXyzrhw) ||
+        im.level != CooperativeLevel::kOk || startIndex < 0)
+        return;
+    const size_t indexSize = im.indices->wide_ ? 4 : 2;
+    if ((static_cast<size_t>(startIndex) + static_cast<size_t>(indices)) * indexSize > im.indices->size_)
+        return;
+    const size_t rows = im.StreamWrite(false, worlds, static_cast<size_t>(count) * sizeof(math::Matrix));
+    PrepareDraw();
+    const GLuint vao = im.InstanceVao(fvf_);
+    const int stride = im.streamStride > 0 ? im.streamStride : FvfStride(fvf_);
+    glVertexArrayVertexBuffer(vao, 0, im.stream->name_, static_cast<GLintptr>(im.streamOffset), stride);
+    glVertexArrayVertexBuffer(vao, 1, im.streamVbo, static_cast<GLintptr>(rows), sizeof(math::Matrix));
+    im.BindElements(vao, im.indices->name_);
+    im.BindVao(vao);
+    if (!UseProgramForDraw(true))
+        return;
+    const uintptr_t at = static_cast<uintptr_t>(startIndex) * indexSize;
+    glDrawElementsInstancedBaseVertex(GlPrimitive(type), indices,
+                                      im.indices->wide_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(at), count, baseVertex);
+    ++drawCount_;
+}
+
+bool Device::UseProgramForDraw(bool instanced) {
     Impl& im = *impl_;
     if (im.hookProgram) {
         im.UseProgram(im.hookProgram);
@@ -1208,6 +1350,7 @@ bool Device::UseProgramForDraw() {
     auto rs = [&](RenderState s) { return renderStates_[static_cast<int>(s)]; };
     FfKey key;
     key.pretransformed = (fvf_ & kFvfXyzrhw) != 0;
+    key.instanced = instanced && !key.pretransformed;
     key.hasNormal = (fvf_ & kFvfNormal) != 0;
     key.hasDiffuse = (fvf_ & kFvfDiffuse) != 0;
     key.hasSpecular = (fvf_ & kFvfSpecular) != 0;
@@ -1248,6 +1391,7 @@ bool Device::UseProgramForDraw() {
         if (p->uploaded[kGroupTransform] != im.versions[kGroupTransform]) {
             glProgramUniformMatrix4fv(p->program, p->loc[kUWorld], 1, GL_FALSE, transforms_[0].Data());
             glProgramUniformMatrix4fv(p->program, p->loc[kUWorldViewProj], 1, GL_FALSE, im.wvp.Data());
+            glProgramUniformMatrix4fv(p->program, p->loc[kUViewProj], 1, GL_FALSE, im.vp.Data());
             glProgramUniformMatrix3fv(p->program, p->loc[kUNormalMatrix], 1, GL_FALSE, im.normal3);
             glProgramUniform3f(p->program, p->loc[kUEye], im.eye.x, im.eye.y, im.eye.z);
             glProgramUniform4fv(p->program, p->loc[kUViewZ], 1, im.viewZ);
@@ -1318,6 +1462,8 @@ std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(size_t bytes, bool indice
 }
 
 void Device::SetStreamSource(VertexBuffer* buffer, size_t offset, int stride) {
+    if (buffer == impl_->stream && offset == impl_->streamOffset && stride == impl_->streamStride)
+        return;
     FlushPending();
     impl_->stream = buffer;
     impl_->streamOffset = offset;
@@ -1325,6 +1471,8 @@ void Device::SetStreamSource(VertexBuffer* buffer, size_t offset, int stride) {
 }
 
 void Device::SetIndices(IndexBuffer* buffer) {
+    if (buffer == impl_->indices)
+        return;
     FlushPending();
     impl_->indices = buffer;
 }
@@ -1492,6 +1640,7 @@ void Device::Forget(const GpuTexture* texture) {
 }
 
 void Device::Forget(const DepthSurface* depth) {
+    FlushPending();
     Impl& im = *impl_;
     im.depths.erase(const_cast<DepthSurface*>(depth));
     for (auto it = im.fbos.begin(); it != im.fbos.end();) {
@@ -1534,8 +1683,7 @@ bool GpuTexture::Upload(int level, int face, const void* pixels, size_t bytes) {
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (bytes != TextureLevelBytes(format_, w, h))
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     const FormatInfo fi = GlFormat(format_);
     if (kind_ == TextureKind::kCube) {
         if (fi.compressed)
@@ -1559,6 +1707,7 @@ bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, co
     const int w = std::max(width_ >> level, 1), h = std::max(height_ >> level, 1);
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > w - width || y > h - height)
         return false;
+    device_->DrawQueued();
     glTextureSubImage2D(name_, level, x, y, width, height, fi.format, fi.type, pixels);
     return true;
 }
@@ -1566,12 +1715,14 @@ bool GpuTexture::UploadRegion(int level, int x, int y, int width, int height, co
 void GpuTexture::GenerateMips() {
     if (!device_ || levels_ <= 1 || GlFormat(format_).compressed)
         return;
+    device_->DrawQueued();
     glGenerateTextureMipmap(name_);
 }
 
 bool GpuTexture::Read(uint32_t* out) const {
     if (!device_ || kind_ != TextureKind::k2D || !out)
         return false;
+    device_->DrawQueued();
     const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
     switch (format_) {
     case TextureFormat::kA8R8G8B8:
@@ -1599,6 +1750,7 @@ bool GpuTexture::Read(uint32_t* out) const {
 VertexBuffer::~VertexBuffer() {
     if (!device_)
         return;
+    device_->DrawQueued();
     device_->Internals().vertexBuffers.erase(this);
     glDeleteBuffers(1, &name_);
 }
@@ -1606,8 +1758,7 @@ VertexBuffer::~VertexBuffer() {
 bool VertexBuffer::Update(size_t offset, const void* data, size_t bytes) {
     if (!device_ || !data || offset > size_ || bytes > size_ - offset)
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     glNamedBufferSubData(name_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     return true;
 }
@@ -1615,6 +1766,7 @@ bool VertexBuffer::Update(size_t offset, const void* data, size_t bytes) {
 IndexBuffer::~IndexBuffer() {
     if (!device_)
         return;
+    device_->DrawQueued();
     device_->Internals().indexBuffers.erase(this);
     Device::Impl& im = device_->Internals();
     for (auto& [vao, buf] : im.vaoElements)
@@ -1626,8 +1778,7 @@ IndexBuffer::~IndexBuffer() {
 bool IndexBuffer::Update(size_t offset, const void* data, size_t bytes) {
     if (!device_ || !data || offset > size_ || bytes > size_ - offset)
         return false;
-    if (PendingBatch* p = device_->GetPendingBatch())
-        p->Flush();
+    device_->DrawQueued();
     glNamedBufferSubData(name_, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     return true;
 }

@@ -80,7 +80,8 @@ enum AttributeSlot {
     kAttrDiffuse = 2,
     kAttrSpecular = 3,
     kAttrTex0 = 4,
-    kAttrTex1 = 5
+    kAttrTex1 = 5,
+    kAttrWorldRow0 = 6 // 6 to 9: the rows of an instance's world matrix
 };
 
 // Everything an effect pass or the sprite changes, captured and put back as one.
@@ -157,6 +158,11 @@ public:
     void SetIndices(IndexBuffer* buffer);
     void DrawPrimitive(PrimitiveType type, int startVertex, int primitiveCount);
     void DrawIndexedPrimitive(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount);
+    // The indexed range once for each world matrix, in one call: for the repeated parts of a scene drawn through
+    // the fixed-function states (the world transform is not used). With an effect pass open the effect places
+    // what it draws, so this draws nothing.
+    void DrawIndexedInstances(PrimitiveType type, int baseVertex, int startIndex, int primitiveCount,
+                              const math::Matrix* worlds, int count);
 
     // levels 0 makes the full mip chain. Null when the size or format cannot be made.
     std::unique_ptr<GpuTexture> CreateTexture(int width, int height, int levels, TextureFormat format,
@@ -190,8 +196,15 @@ public:
     PendingBatch* GetPendingBatch() const { return pending_; }
     // Binds a texture (2D or cube) to a unit with sampler states (SamplerState::kCount values) for the next draw.
     void BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samplerStates);
-    // Draw calls issued since creation (benchmarks).
+    // Draw calls issued (or waiting to be issued) since creation (tests and benchmarks).
     uint64_t DrawCount() const { return drawCount_; }
+    // An indexed draw waits so that the next one may join it: one call for the subsets of a mesh that follow one
+    // another when nothing the drawing reads changed between them. Every state change issues it first; an
+    // effect issues it when a parameter its program reads changes.
+    bool HasWaitingDraw() const;
+    void IssueWaitingDraw();
+    // Draws what waits: before a resource is read, changed or destroyed behind the device's states.
+    void DrawQueued() { FlushPending(); }
 
     // For the resource classes. False (with one message) on any thread but the one that made the device.
     bool OnDeviceThread() const;
@@ -204,14 +217,21 @@ public:
 
 private:
     Device();
+    // Whatever waits (the sprite batch, then the waiting draw) is drawn before a state it relies on changes.
     void FlushPending() {
+        FlushBatch();
+        IssueWaitingDraw();
+    }
+    void FlushBatch() {
         if (pending_)
             pending_->Flush();
     }
+    // Joins the draw to the waiting one when it continues it with the same program, buffers and states.
+    bool JoinWaitingDraw(PrimitiveType type, int first, int count, int baseVertex);
     void ResetStates();
     void FollowWindowState() const;
     void PrepareDraw();
-    bool UseProgramForDraw();
+    bool UseProgramForDraw(bool instanced = false);
     struct DrawSource;
     void Submit(PrimitiveType type, int primitiveCount, const DrawSource& source, int first, int baseVertex);
 

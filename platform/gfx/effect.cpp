@@ -452,6 +452,7 @@ std::unique_ptr<Effect> Effect::CreateEmpty(Device& device) {
 }
 
 Effect::~Effect() {
+    device_.DrawQueued();
     if (activePass_ >= 0)
         device_.SetProgramHook(0, nullptr);
     for (Program& p : programs_)
@@ -488,6 +489,13 @@ Effect::Parameter* Effect::Param(int handle) {
     return handle >= 0 && handle < static_cast<int>(parameters_.size()) ? &parameters_[handle] : nullptr;
 }
 
+void Effect::Touch(Parameter& p) {
+    const size_t handle = static_cast<size_t>(&p - parameters_.data());
+    if (lastProgram_ >= 0 && programs_[lastProgram_].locations[handle] >= 0 && device_.HasWaitingDraw())
+        device_.IssueWaitingDraw();
+    ++p.version;
+}
+
 void Effect::SetValue(int handle, const void* data, size_t bytes) {
     Parameter* p = Param(handle);
     if (!p || !data || p->values.empty())
@@ -495,12 +503,11 @@ void Effect::SetValue(int handle, const void* data, size_t bytes) {
     const size_t n = std::min(bytes / 4, p->values.size());
     if (p->type == Type::kInt || p->type == Type::kBool) {
         const auto* v = static_cast<const int32_t*>(data);
-        for (size_t i = 0; i < n; ++i)
-            p->values[i] = static_cast<float>(v[i]);
+        std::vector<float> converted(v, v + n);
+        SetFloatArray(handle, converted.data(), static_cast<int>(n));
     } else {
-        std::memcpy(p->values.data(), data, n * 4);
+        SetFloatArray(handle, static_cast<const float*>(data), static_cast<int>(n));
     }
-    Touch(*p);
 }
 
 void Effect::SetMatrix(int handle, const math::Matrix& m) {
@@ -526,8 +533,11 @@ void Effect::SetFloatArray(int handle, const float* values, int count) {
     if (!p || !values || count <= 0 || p->values.empty())
         return;
     const size_t n = std::min(static_cast<size_t>(count), p->values.size());
-    std::copy(values, values + n, p->values.begin());
+    // The same values again change nothing: the shader keeps them and a waiting draw may still be joined.
+    if (std::equal(values, values + n, p->values.begin()))
+        return;
     Touch(*p);
+    std::copy(values, values + n, p->values.begin());
 }
 
 void Effect::SetVectorArray(int handle, const math::Vec4* values, int count) {
@@ -536,18 +546,23 @@ void Effect::SetVectorArray(int handle, const math::Vec4* values, int count) {
         return;
     // Each vector fills one element of the array, as many components as the element has.
     const int comps = static_cast<int>(p->values.size()) / p->count;
+    std::vector<float> next = p->values;
     for (int i = 0; i < std::min(count, p->count); ++i) {
         const float v[4] = {values[i].x, values[i].y, values[i].z, values[i].w};
         for (int c = 0; c < std::min(comps, 4); ++c)
-            p->values[static_cast<size_t>(i * comps + c)] = v[c];
+            next[static_cast<size_t>(i * comps + c)] = v[c];
     }
+    if (next == p->values)
+        return;
     Touch(*p);
+    p->values = std::move(next);
 }
 
 void Effect::SetTexture(int handle, GpuTexture* texture) {
     Parameter* p = Param(handle);
-    if (!p || (p->type != Type::kTexture && p->type != Type::kTextureCube))
+    if (!p || (p->type != Type::kTexture && p->type != Type::kTextureCube) || p->texture == texture)
         return;
+    Touch(*p);
     p->texture = texture;
 }
 
@@ -600,7 +615,8 @@ void Effect::End() {
 void Effect::BeforeDraw() {
     if (activeTechnique_ < 0 || activePass_ < 0)
         return;
-    Program& prog = programs_[techniques_[activeTechnique_].passes[activePass_].program];
+    lastProgram_ = techniques_[activeTechnique_].passes[activePass_].program;
+    Program& prog = programs_[lastProgram_];
     for (size_t i = 0; i < parameters_.size(); ++i) {
         Parameter& p = parameters_[i];
         const int loc = prog.locations[i];
@@ -646,23 +662,35 @@ void Effect::BeforeDraw() {
         }
         }
     }
+    // The device's values go up only when they differ from what this program has.
     const Viewport& vp = device_.GetViewport();
-    if (prog.viewportLoc >= 0)
-        glProgramUniform4f(prog.name, prog.viewportLoc, static_cast<float>(vp.x), static_cast<float>(vp.y),
-                           static_cast<float>(std::max(vp.width, 1)), static_cast<float>(std::max(vp.height, 1)));
-    if (prog.fogColourLoc >= 0) {
-        const uint32_t c = device_.GetRenderState(RenderState::kFogColor);
+    const float area[4] = {static_cast<float>(vp.x), static_cast<float>(vp.y),
+                           static_cast<float>(std::max(vp.width, 1)), static_cast<float>(std::max(vp.height, 1))};
+    if (prog.viewportLoc >= 0 && !std::equal(area, area + 4, prog.viewport)) {
+        glProgramUniform4fv(prog.name, prog.viewportLoc, 1, area);
+        std::copy(area, area + 4, prog.viewport);
+    }
+    const uint32_t fogColour = device_.GetRenderState(RenderState::kFogColor);
+    if (prog.fogColourLoc >= 0 && (fogColour != prog.fogColour || prog.fogOn == ~0u)) {
+        const uint32_t c = fogColour;
         glProgramUniform4f(prog.name, prog.fogColourLoc, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
                            (c & 0xFF) / 255.0f, ((c >> 24) & 0xFF) / 255.0f);
     }
-    if (prog.fogOnLoc >= 0)
-        glProgramUniform1i(prog.name, prog.fogOnLoc, device_.GetRenderState(RenderState::kFogEnable) ? 1 : 0);
+    prog.fogColour = fogColour;
+    const uint32_t fogOn = device_.GetRenderState(RenderState::kFogEnable) ? 1 : 0;
+    if (prog.fogOnLoc >= 0 && fogOn != prog.fogOn)
+        glProgramUniform1i(prog.name, prog.fogOnLoc, static_cast<GLint>(fogOn));
+    prog.fogOn = fogOn;
     if (prog.alphaFuncLoc >= 0) {
         const bool on = device_.GetRenderState(RenderState::kAlphaTestEnable) != 0;
-        const uint32_t func = device_.GetRenderState(RenderState::kAlphaFunc);
-        glProgramUniform1i(prog.name, prog.alphaFuncLoc, on ? static_cast<GLint>(std::min<uint32_t>(func, 8)) : 0);
-        glProgramUniform1f(prog.name, prog.alphaRefLoc,
-                           static_cast<float>(device_.GetRenderState(RenderState::kAlphaRef) & 0xFF));
+        const uint32_t func = on ? std::min<uint32_t>(device_.GetRenderState(RenderState::kAlphaFunc), 8) : 0;
+        const uint32_t ref = device_.GetRenderState(RenderState::kAlphaRef) & 0xFF;
+        if (func != prog.alphaFunc)
+            glProgramUniform1i(prog.name, prog.alphaFuncLoc, static_cast<GLint>(func));
+        if (ref != prog.alphaRef)
+            glProgramUniform1f(prog.name, prog.alphaRefLoc, static_cast<float>(ref));
+        prog.alphaFunc = func;
+        prog.alphaRef = ref;
     }
 }
 

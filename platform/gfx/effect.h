@@ -82,6 +82,9 @@ public:
         std::vector<int> units;     // per texture parameter: its unit, -1 when unused
         std::vector<uint32_t> uploaded;
         int viewportLoc = -1, fogColourLoc = -1, fogOnLoc = -1, alphaFuncLoc = -1, alphaRefLoc = -1;
+        // The device values these were last sent with (the viewport, fog colour and switch, alpha test).
+        float viewport[4] = {-1, -1, -1, -1};
+        uint32_t fogColour = 0, fogOn = ~0u, alphaFunc = ~0u, alphaRef = ~0u;
     };
     struct Pass {
         std::string name;
@@ -96,7 +99,8 @@ public:
 private:
     explicit Effect(Device& device) : device_(device) {}
     Parameter* Param(int handle);
-    void Touch(Parameter& p) { ++p.version; }
+    // A parameter takes new values: a draw still waiting with a program that reads it is issued first.
+    void Touch(Parameter& p);
 
     Device& device_;
     std::vector<Parameter> parameters_;
@@ -107,6 +111,8 @@ private:
     int beginDepth_ = 0;
     int activeTechnique_ = -1;
     int activePass_ = -1;
+    // The program of the last draw, which may still be waiting in the device.
+    int lastProgram_ = -1;
     StateBlock saved_{};
 
     friend class EffectParser;

@@ -13,9 +13,16 @@ layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
+#if INSTANCED
+layout(location = 6) in vec4 aWorld0;
+layout(location = 7) in vec4 aWorld1;
+layout(location = 8) in vec4 aWorld2;
+layout(location = 9) in vec4 aWorld3;
+#endif
 
 uniform mat4 uWorld;
 uniform mat4 uWorldViewProj;
+uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec3 uEye;
 uniform vec4 uViewZ; // the view matrix's z column: camera-space depth of a world point
@@ -43,8 +50,15 @@ void main() {
     vec3 worldPos = vec3(0.0);
 #else
     vec4 p = vec4(aPos.xyz, 1.0);
+#if INSTANCED
+    // The rows of the instance's world matrix: p x world.
+    vec4 placed = p.x * aWorld0 + p.y * aWorld1 + p.z * aWorld2 + aWorld3;
+    gl_Position = uViewProj * placed;
+    vec3 worldPos = placed.xyz;
+#else
     gl_Position = uWorldViewProj * p;
     vec3 worldPos = (uWorld * p).xyz;
+#endif
 #endif
 
 #if HAS_DIFFUSE && COLOR_VERTEX
@@ -61,7 +75,12 @@ void main() {
 #if LIGHTING && !PRETRANSFORMED
     vec3 n = vec3(0.0);
 #if HAS_NORMAL
+#if INSTANCED
+    mat3 rows = mat3(aWorld0.xyz, aWorld1.xyz, aWorld2.xyz);
+    n = normalize(inverse(transpose(rows)) * aNormal);
+#else
     n = normalize(uNormalMatrix * aNormal);
+#endif
 #endif
     vec3 colour = uMatEmissive.rgb + uGlobalAmbient.rgb * uMatAmbient.rgb;
     vec3 shine = vec3(0.0);
@@ -230,6 +249,7 @@ uint64_t FfKey::Pack() const {
     put(colorVertex, 1);
     put(fog, 1);
     put(rangeFog, 1);
+    put(instanced, 1);
     put(alphaFunc, 4);
     for (const Stage& s : stage) {
         put(s.colorOp, 3);
@@ -256,6 +276,7 @@ void FfShaderSources(const FfKey& key, std::string* vertex, std::string* fragmen
     Define(defs, "COLOR_VERTEX", key.colorVertex);
     Define(defs, "FOG", key.fog);
     Define(defs, "RANGE_FOG", key.rangeFog);
+    Define(defs, "INSTANCED", key.instanced);
     Define(defs, "ALPHA_FUNC", key.alphaFunc);
     const char* names[2][8] = {
         {"S0_COLOR_OP", "S0_COLOR_ARG1", "S0_COLOR_ARG2", "S0_ALPHA_OP", "S0_ALPHA_ARG1", "S0_ALPHA_ARG2", "S0_BOUND",

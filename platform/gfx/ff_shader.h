@@ -19,6 +19,8 @@ struct FfKey {
     bool colorVertex = true;
     bool fog = false;
     bool rangeFog = false;
+    // World matrices per instance (attributes 6 to 9, one row each) instead of the world transform.
+    bool instanced = false;
     uint32_t alphaFunc = 0; // 0 = alpha test off
     struct Stage {
         uint32_t colorOp = 0, colorArg1 = 0, colorArg2 = 0;

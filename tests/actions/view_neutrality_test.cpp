@@ -138,7 +138,7 @@ protected:
                 const int32_t modes[4] = {0, 1, 0, 5};
                 scene->cameraMode = modes[(f / 60) % 4];
                 scene->freeCamera = (f / 90) % 2;
-                scene->keys['A'] = (f / 7) % 2 ? 0x80 : 0;
+                scene->keys[int{'A'}] = (f / 7) % 2 ? 0x80 : 0;
                 GetApp().width = 640 + (f % 3) * 400;
                 GetApp().height = 480 + (f % 5) * 100;
             }

@@ -6,6 +6,7 @@
 #include "client/battle/battle_digest.h"
 #include "client/engine/app/random.h"
 #include "client/robots/robot_spawn.h"
+#include "client/world/attack_object.h"
 
 #include <cstdio>
 #include <functional>
@@ -44,6 +45,7 @@ TEST_F(DigestTest, EveryRecordedFieldOfACombatantAndEveryListChangesTheHash) {
     Robot* other = RobotIn(2);
     ASSERT_NE(r, nullptr);
     ASSERT_NE(other, nullptr);
+    AttackObject* shot = scene->attackObjects.Create<AttackObject>(1);
     struct Change {
         const char* what;
         std::function<void()> apply;
@@ -72,6 +74,7 @@ TEST_F(DigestTest, EveryRecordedFieldOfACombatantAndEveryListChangesTheHash) {
         {"attack object", [&] { scene->attackObjects.Create<WorldObject>(1); }},
         {"effect", [&] { scene->effects.Create<WorldObject>(1); }},
         {"field object", [&] { scene->fieldObjects.Create<WorldObject>(1); }},
+        {"an attack object's own state", [&] { shot->hitPoints -= 1; }},
     };
     for (const Change& c : changes) {
         const std::string before = BattleDigestLine(*scene);

@@ -330,7 +330,7 @@ TEST_F(KeysTest, AnyControlKeyLeavesTheDemoForTheTitle) {
         app.demoPlay = 1;
         app.services.titleScene = [] { return g_titleStandIn = new TitleStandIn(); };
         BattleKeys* k = CreateBattleTask<BattleKeys>(*battle, kBattleKeysKey);
-        battle->keys['X'] = 0x80; // not a control key
+        battle->keys[int{'X'}] = 0x80; // not a control key
         EXPECT_EQ(k->Update(), kTaskKeep);
         battle->keys[key] = 0x80;
         EXPECT_EQ(k->Update(), kTaskSceneSwitched);

@@ -8,6 +8,7 @@
 #include "client/battle/chat_overlays.h"
 #include "client/battle/hud_overlays.h"
 #include "client/battle/mode_displays.h"
+#include "client/battle/render_pass_task.h"
 #include "client/battle/scoreboard_task.h"
 #include "client/battle/game_mode.h"
 #include "client/engine/app/random.h"
@@ -83,6 +84,8 @@ std::string TaskName(Task* t) {
         return "CenteredPictureTask";
     if (dynamic_cast<ScreenFadeTask*>(t))
         return "ScreenFadeTask";
+    if (dynamic_cast<RenderPassTask*>(t))
+        return "RenderPass";
     if (dynamic_cast<CockpitHud*>(t))
         return "CockpitHud";
     if (dynamic_cast<NameTags*>(t))
@@ -127,9 +130,13 @@ std::vector<std::string> TaskOrder(BattleScene& s) {
     return out;
 }
 
-// Until their pieces land the set-up skips: the 20 render passes (key 1, before the cockpit), every battleship and
-// the online waiting step and chat handler.
-const std::vector<std::string> kCommonHead = {"BattleStartBanner@1", "BattleFadeIn@1", "CockpitHud@1", "NameTags@1"};
+// Until their pieces land the set-up skips every battleship and the online waiting step and chat handler.
+const std::vector<std::string> kCommonHead = [] {
+    std::vector<std::string> head = {"BattleStartBanner@1", "BattleFadeIn@1"};
+    head.insert(head.end(), 20, "RenderPass@1");
+    head.insert(head.end(), {"CockpitHud@1", "NameTags@1"});
+    return head;
+}();
 const std::vector<std::string> kCommonMiddle = {"BattleKeys@10", "BattleUpdate@20", "CollisionPass@30",
                                                 "CameraUpdate@40", "ListenerUpdate@50"};
 const std::vector<std::string> kCommonPictures = {"CenteredPictureTask@199", "ScreenFadeTask@200"};

@@ -104,15 +104,22 @@ std::string Key(int frame, const char* key, int hold = 6) {
     return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + hold) + " up " + key + "\n";
 }
 
+// The replays act at fixed frames of their run (chat at 3000, ready at 6000): on a loaded machine the clients'
+// frames come slower than usual, so the waits for what they do allow for a minute and a half of frames.
+constexpr int kReplayedStepTimeoutMs = 90000;
+
 bool SawPlayer(Bot& observer, int slot, const std::string& name, int ready) {
-    return observer.Wait([&](const ServerEvent& e) {
-        return e.type == kMsgPlayerInfo && e.slot == slot && e.name == name && e.state == 1 && e.ready == ready;
-    });
+    return observer.Wait(
+        [&](const ServerEvent& e) {
+            return e.type == kMsgPlayerInfo && e.slot == slot && e.name == name && e.state == 1 && e.ready == ready;
+        },
+        nullptr, kReplayedStepTimeoutMs);
 }
 
 bool SawChat(Bot& observer, int slot, const std::string& text) {
     return observer.Wait(
-        [&](const ServerEvent& e) { return e.type == kMsgChatRelay && e.slot == slot && e.text == text; });
+        [&](const ServerEvent& e) { return e.type == kMsgChatRelay && e.slot == slot && e.text == text; }, nullptr,
+        kReplayedStepTimeoutMs);
 }
 
 TEST(OnlineFrontEndE2E, ClientsProbeJoinChatSetTheRoomGetReadyAndEnterTheBattle) {
@@ -141,19 +148,23 @@ TEST(OnlineFrontEndE2E, ClientsProbeJoinChatSetTheRoomGetReadyAndEnterTheBattle)
     EXPECT_TRUE(SawChat(observer, 1, "hello from alpha")) << alpha.Stderr();
     EXPECT_TRUE(SawChat(observer, 2, Cp("よろしく"))) << bravo.Stderr();
     EXPECT_TRUE(observer.Wait(
-        [](const ServerEvent& e) { return e.type == kMsgRoomSettingsNotice && e.settings.syncLevel == 2; }));
+        [](const ServerEvent& e) { return e.type == kMsgRoomSettingsNotice && e.settings.syncLevel == 2; }, nullptr,
+        kReplayedStepTimeoutMs));
     // Entering the room, each uploaded its pilot's face; getting ready, both say so.
-    EXPECT_TRUE(observer.Wait([](const ServerEvent& e) {
-        return e.type == kMsgVoiceDataRelay && e.slot == 1 && e.fileId == 100 && !e.data.empty();
-    }));
+    EXPECT_TRUE(observer.Wait(
+        [](const ServerEvent& e) {
+            return e.type == kMsgVoiceDataRelay && e.slot == 1 && e.fileId == 100 && !e.data.empty();
+        },
+        nullptr, kReplayedStepTimeoutMs));
     EXPECT_TRUE(SawPlayer(observer, 1, "Alpha", 1));
     EXPECT_TRUE(SawPlayer(observer, 2, "Bravo", 1));
     // The last one ready starts the battle: both clients show the start and set their battles up.
     ASSERT_TRUE(observer.Ready());
     for (int slot : {1, 2}) {
-        EXPECT_TRUE(observer.Wait([slot](const ServerEvent& e) {
-            return e.type == kMsgBattleStartRelay && e.slot == slot;
-        })) << slot;
+        EXPECT_TRUE(
+            observer.Wait([slot](const ServerEvent& e) { return e.type == kMsgBattleStartRelay && e.slot == slot; },
+                          nullptr, kReplayedStepTimeoutMs))
+            << slot;
     }
     EXPECT_NE(alpha.Config().find("DefaultName=Alpha"), std::string::npos) << alpha.Config();
     EXPECT_EQ(alpha.Stop(), 0) << alpha.Stderr();

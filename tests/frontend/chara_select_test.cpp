@@ -175,7 +175,7 @@ TEST_F(SelectTest, ScriptedKeysGoThroughRobotPilotAndStageToTheBattle) {
     EXPECT_EQ(app.battleRobots[0], 1);
     EXPECT_EQ(app.battleRobots[1], -1);
     EXPECT_EQ(app.stageIndex, 2);
-    EXPECT_EQ(app.gameMode, kGameSurvival);
+    EXPECT_EQ(app.gameMode, kGameModeSurvival);
     // The select scene let go of its cube map; the one the App points at now is the battle set-up's own.
     EXPECT_NE(app.envCubeMap, nullptr);
 }
@@ -201,7 +201,7 @@ TEST_F(SelectTest, EscInTheRobotRingFadesBackToTheTitleWritingNothing) {
 
 TEST_F(SelectTest, StartFadeShowsRisingAlphasAndSpinStopsOnlyAfterTheStageChoice) {
     App& app = GetApp();
-    app.gameMode = kGameTeamBattle;
+    app.gameMode = kGameModeTeamBattle;
     Open();
     PassFadeIn();
     Press(kEnter);
@@ -241,10 +241,10 @@ struct StartCase {
 TEST_F(SelectTest, EachStartKindWritesItsBattleIntoTheApp) {
     constexpr int32_t kKept = -2, kRandom = -3;
     const StartCase cases[] = {
-        {kGameSurvival, true, {1, -1, kRandom, kRandom}, kKept},
-        {kGamePractice, true, {1, kRandom, kKept, kKept}, kKept},
-        {kGameTeamBattle, false, {1, -1, kRandom, kRandom}, 0},
-        {kGameBlitzTactics, false, {1, -1, -1, -1}, 0},
+        {kGameModeSurvival, true, {1, -1, kRandom, kRandom}, kKept},
+        {kGameModePractice, true, {1, kRandom, kKept, kKept}, kKept},
+        {kGameModeTeamBattle, false, {1, -1, kRandom, kRandom}, 0},
+        {kGameModeBlitzTactics, false, {1, -1, -1, -1}, 0},
     };
     App& app = GetApp();
     for (const StartCase& c : cases) {
@@ -315,7 +315,7 @@ TEST(SelectStart, ColourSetFollowsTheLastHeldActionKey) {
         for (int a : c.actions)
             keys[app.actionKeys[a]] = 0x80;
         keys[app.actionKeys[0]] |= 0x01; // the toggle bit alone is not a held key
-        WriteBattleStart(kGameBlitzTactics, 0, keys);
+        WriteBattleStart(kGameModeBlitzTactics, 0, keys);
         EXPECT_EQ(app.colourSet, c.colourSet) << c.actions.size();
     }
 }

@@ -240,7 +240,7 @@ protected:
         app.height = 480;
         app.scaleX = 640.0f / 1024;
         app.scaleY = 480.0f / 768;
-        app.gameMode = kGameSurvival;
+        app.gameMode = kGameModeSurvival;
         const char* stages[] = {"map/City", "map/In", "map/City2"};
         app.stageFolders.Fill(stages, 3, 3);
         app.pilots.ScanFolders(app.startDirectory);

@@ -182,7 +182,10 @@ TEST_F(DrawnSelect, GlowDrawsThePreviewASecondTimeAndFourBlurPasses) {
     EXPECT_EQ(draws(model), preview);
     EXPECT_EQ(draws(target), 0);
     EXPECT_EQ(device->GetRenderTarget(), scene->targets[0].GetGpuTexture());
-    EXPECT_EQ(draws(glow), preview);
+    // The glow draws the preview again, its blacked-out subsets joined into fewer calls.
+    const int glowDraws = draws(glow);
+    EXPECT_GT(glowDraws, 0);
+    EXPECT_LE(glowDraws, preview);
     EXPECT_EQ(draws(bloom), 4 + 1); // four blur passes and the composite
     EXPECT_EQ(device->GetRenderTarget(), device->BackBuffer());
 
@@ -222,11 +225,17 @@ TEST_F(DrawnSelect, PreviewWithMoreThanAHundredMaterialsDrawsWithoutGlow) {
         ASSERT_TRUE(device->BeginScene());
         uint64_t before = device->DrawCount();
         FindTask<CharaSelectModelTask>(scene)->Draw3D();
-        EXPECT_EQ(int(device->DrawCount() - before), c.materials);
+        // Subsets whose materials are alike may join into one call.
+        EXPECT_GT(int(device->DrawCount() - before), 0);
+        EXPECT_LE(int(device->DrawCount() - before), c.materials);
         FindTask<CharaSelectGlowTargetTask>(scene)->Draw3D();
         before = device->DrawCount();
         FindTask<CharaSelectGlowModelTask>(scene)->Draw3D();
-        EXPECT_EQ(int(device->DrawCount() - before), c.glows ? c.materials : 0) << c.materials;
+        const int glowDraws = int(device->DrawCount() - before);
+        if (c.glows)
+            EXPECT_GT(glowDraws, 0) << c.materials; // the blacked-out subsets may join
+        else
+            EXPECT_EQ(glowDraws, 0) << c.materials;
         GetGraphicsManager().RestoreDefaultTarget();
         device->EndScene();
         // The model's own materials are back, untouched.

@@ -385,10 +385,9 @@ TEST_P(HudPictures, OnlineScoreboardAndResults) {
     app.lobby.ownSlot = 0;
     const int32_t scores[] = {3200, 5100, 3200, 800};
     const int16_t kills[] = {4, 7, 4, 1};
-    const char* names[] = {"Aoi",
-                           "\x83J\x83G\x83"
-                           "f",
-                           "Ren", "CPU-03"}; // カエデ
+    const char* kaede = "\x83J\x83G\x83"
+                        "f"; // カエデ
+    const char* names[] = {"Aoi", kaede, "Ren", "CPU-03"};
     Robot* units[] = {player, ally, foe, far};
     for (int i = 0; i < 4; ++i) {
         units[i]->score = scores[i];

@@ -275,8 +275,8 @@ TEST_F(RobotMotion, ProceduresRunPerChannelAndNumbersWithoutOneDoNothing) {
 
 TEST_F(RobotMotion, EveryProcedureNumberWithoutAProcedureIsTheEmptyOne) {
     for (int n = 0; n < kProcedureCount; ++n) {
-        const bool equip = n == 51 || n == 52;
-        EXPECT_EQ(r->procedures.entries[n] == &Robot::ProcNone, !equip) << n;
+        const bool filled = (n >= 1 && n <= 29) || (n >= 51 && n <= 58);
+        EXPECT_EQ(r->procedures.entries[n] == &Robot::ProcNone, !filled) << n;
     }
 }
 

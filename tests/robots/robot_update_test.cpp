@@ -57,9 +57,9 @@ TEST_F(RobotUpdate, DirectionKeysMakeAKeypadCodeWithLeftAndUpWinning) {
 
 TEST_F(RobotUpdate, ButtonKeysSetTheirFlagsAndNeverClearThem) {
     uint8_t keys[256] = {};
-    keys['Z'] = 0x80;
-    keys['F'] = 0x81;
-    keys['S'] = 0x7F; // bit 7 clear: up
+    keys[int{'Z'}] = 0x80;
+    keys[int{'F'}] = 0x81;
+    keys[int{'S'}] = 0x7F; // bit 7 clear: up
     r->input = ControlInput{};
     r->input.buttons[kButtonShot - 1] = 1;
     r->ReadControls(keys);
@@ -68,7 +68,7 @@ TEST_F(RobotUpdate, ButtonKeysSetTheirFlagsAndNeverClearThem) {
         EXPECT_EQ(r->input.buttons[b], expected[b]) << b;
 
     r->sendInput.direction = 3;
-    keys['Z'] = 0;
+    keys[int{'Z'}] = 0;
     r->ReadControlsForSend(keys);
     EXPECT_EQ(r->sendInput.direction, 5);
     EXPECT_EQ(r->sendInput.buttons[kButtonSub3 - 1], 1);
@@ -77,7 +77,7 @@ TEST_F(RobotUpdate, ButtonKeysSetTheirFlagsAndNeverClearThem) {
 TEST_F(RobotUpdate, LocalRobotReadsTheBattleKeysOnlyWhileActive) {
     r->controlSource = kControlLocal;
     scene->keys[vk::kUp] = 0x80;
-    scene->keys['X'] = 0x80;
+    scene->keys[int{'X'}] = 0x80;
     r->active = 0;
     Frame();
     EXPECT_EQ(r->input.direction, 5);

@@ -192,9 +192,12 @@ shader BloomFS fragment
 in vec2 vTex;
 out vec4 fragColour;
 void main() {
+    // The offsets are measured from a pixel's corner, where the game's sample positions lie; ours lie at the
+    // pixel's centre, half a pixel on, which four passes would add up to a visible drift of the glow.
+    vec2 corner = vTex - 0.5 / fxViewport.zw;
     vec3 c = vec3(0.0);
     for (int k = 0; k < 3; ++k)
-        c += texture(InputTex, vTex + SampleOffset[k].xy).rgb * SampleWeight[k];
+        c += texture(InputTex, corner + SampleOffset[k].xy).rgb * SampleWeight[k];
     fragColour = vec4(c, 1.0);
 }
 >>>

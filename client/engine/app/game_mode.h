@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-enum GameMode : int32_t {
-    kGameSurvival = 0,
-    kGamePractice = 1,
-    kGameTeamBattle = 2,
-    kGameBlitzTactics = 3,
-    kGameOnline = 4,
-};
+constexpr int32_t kGameModeSurvival = 0;
+constexpr int32_t kGameModePractice = 1;
+constexpr int32_t kGameModeTeamBattle = 2;
+constexpr int32_t kGameModeBlitzTactics = 3;
+constexpr int32_t kGameModeOnline = 4;
+constexpr int32_t kGameModeCount = 5;

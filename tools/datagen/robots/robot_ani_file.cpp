@@ -7,7 +7,6 @@ namespace robots {
 
 namespace {
 
-constexpr int kTagBytes = 3;
 constexpr int kTextBytes = 256;
 constexpr int kNameBytes = 256;
 constexpr int kKeyHeaderBytes = 30;

@@ -592,12 +592,13 @@ std::string AttackValues(const Shot& s) {
 }
 
 std::string ShotStatement(const Shot& s, int slot, const char* layer) {
+    // Effects without energy use the RunProc forms, weapons the WeaponAttack forms. RunProc sets word 0 only and
+    // WeaponAttack words 0 and 1: any word past those needs the long form.
+    const bool effect = s.proc >= 53;
     bool extended = false;
-    for (int i = 2; i < 10; ++i)
+    for (int i = effect ? 1 : 2; i < 10; ++i)
         extended = extended || s.words[i] != 0;
     const std::string slotProc = std::to_string(slot) + "," + std::to_string(s.proc);
-    // Effects without energy use the RunProc forms, weapons the WeaponAttack forms.
-    const bool effect = s.proc >= 53;
     auto word = [&](int i) {
         return i == 1 && s.costVariable >= 0 ? "@" + std::to_string(s.costVariable) : std::to_string(s.words[i]);
     };

@@ -1,0 +1,173 @@
+// Robot drawing: which life states and places are drawn by the main, glow and shadow operations, hidden parts,
+// the shader values, and the colour set's materials lent to the model only while it draws.
+#include "render_pass_fixture.h"
+
+#include "client/engine/app/app.h"
+#include "client/engine/assets/mesh.h"
+#include "client/engine/assets/model_node.h"
+#include "client/robots/robot.h"
+#include "platform/gfx/effect.h"
+#include "platform/math/vector.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace passtest {
+namespace {
+
+using plat::math::operator+;
+using testsupport::BattleView;
+using testsupport::BattleViewOptions;
+
+struct Counts {
+    uint64_t draw, glow, shadow;
+};
+
+class RobotDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::EnsureBattleDevice());
+        BattleViewOptions o;
+        o.stageFolder = nullptr;
+        view = std::make_unique<BattleView>(o);
+    }
+    void TearDown() override {
+        view.reset();
+        GetApp().disableShader = 0;
+    }
+    BattleScene& Scene() { return view->Scene(); }
+
+    Robot* Spawn(int32_t colourSet = 0) {
+        Robot* r = view->AddRobot(0, 1500, 1500, 0, colourSet);
+        // Seen from 8 units in front of the lower body.
+        const plat::math::Vec3 body = Body(*r);
+        PlaceCamera(Scene(), body + plat::math::Vec3{0, 0, 8}, body);
+        return r;
+    }
+    static plat::math::Vec3 Body(const Robot& r) { return plat::math::RowVec3(r.lowerBodyNode->world, 3); }
+
+    static Counts Count(Robot& r) {
+        GraphicsManager& gm = GetGraphicsManager();
+        Counts c{};
+        c.draw = CountDraws([&] { EXPECT_EQ(r.Draw(), 0); });
+        c.glow = CountDraws([&] { EXPECT_EQ(r.DrawGlow(), 0); });
+        gm.effect->SetTechnique("ShadowMap");
+        c.shadow = CountDraws([&] { EXPECT_EQ(r.DrawShadow(), 0); });
+        return c;
+    }
+
+    std::unique_ptr<BattleView> view;
+};
+
+TEST_F(RobotDrawing, OnlyLivingAndDyingRobotsAreDrawn) {
+    Robot* r = Spawn();
+    ASSERT_TRUE(r->lowerBodyNode);
+    const struct {
+        int32_t lifeState;
+        bool drawn;
+    } cases[] = {
+        {kLifeAlive, true}, {kLifeDying, true}, {kLifeWreck, false}, {kLifeGone, false}, {kLifeSpectator, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lifeState);
+        r->lifeState = c.lifeState;
+        const Counts n = Count(*r);
+        EXPECT_EQ(n.draw > 0, c.drawn);
+        EXPECT_EQ(n.glow > 0, c.drawn);
+        EXPECT_EQ(n.shadow > 0, c.drawn);
+    }
+}
+
+TEST_F(RobotDrawing, ARobotMoreThanTwoUnitsOutsideTheViewCastsNoShadowEither) {
+    Robot* r = Spawn();
+    const plat::math::Vec3 body = Body(*r);
+    // Looking away along +z from d units in front of the body: it lies d behind the apex, the near plane 0.1
+    // beyond, so it counts as seen up to d = 1.9.
+    for (const auto& [d, drawn] : {std::pair{1.85f, true}, std::pair{1.95f, false}, std::pair{30.0f, false}}) {
+        SCOPED_TRACE(d);
+        Transform cam;
+        cam.world = plat::math::MatrixTranslation(body.x, body.y, body.z + d);
+        Scene().frustum.Build(60.0f, 4.0f / 3.0f, 0.1f, 150.0f, cam.world);
+        const Counts n = Count(*r);
+        EXPECT_EQ(n.draw > 0, drawn);
+        EXPECT_EQ(n.glow > 0, drawn);
+        EXPECT_EQ(n.shadow > 0, drawn);
+    }
+}
+
+TEST_F(RobotDrawing, HiddenPartsAreSkippedByAllThree) {
+    Robot* r = Spawn();
+    ModelNode* part = nullptr;
+    for (int32_t i = 0; i < r->partCount && !part; ++i) {
+        ModelNode* p = r->parts[i];
+        // A leaf: hiding a node hides what hangs from it too.
+        if (!p->hidden && p->mesh && p->mesh->materialCount > 0 && p->mesh->faceCount > 0 && !FirstChildFrom(p, 0))
+            part = p;
+    }
+    ASSERT_TRUE(part);
+    const Counts shown = Count(*r);
+    part->SetHidden(1);
+    const Counts hidden = Count(*r);
+    part->SetHidden(0);
+    // (Subsets that the glow and shadow draw alike are joined, so only the main pass loses one draw a subset.)
+    uint32_t subsets = 0;
+    for (const MeshGeometry::Subset& s : part->mesh->mesh->subsets)
+        subsets += s.faceCount > 0 ? 1 : 0;
+    EXPECT_EQ(shown.draw - hidden.draw, std::min(subsets, part->mesh->materialCount));
+    EXPECT_GT(shown.glow, hidden.glow);
+    EXPECT_GT(shown.shadow, hidden.shadow);
+}
+
+TEST_F(RobotDrawing, ShaderValueChoosesThePathAndOthersDrawOnlyTheShadow) {
+    Robot* r = Spawn();
+    GraphicsManager& gm = GetGraphicsManager();
+    const Counts fixed = Count(*r);
+    r->technique = 1;
+    gm.effect->SetTechnique("Basic");
+    const Counts reflective = Count(*r);
+    r->technique = 1;
+    gm.effect->SetTechnique("Basic");
+    r->Draw();
+    EXPECT_EQ(gm.effect->TechniqueName(gm.effect->GetTechnique()), "Reflection");
+    r->technique = 2;
+    const Counts other = Count(*r);
+    EXPECT_GT(fixed.draw, 0u);
+    EXPECT_EQ(reflective.draw, fixed.draw);
+    EXPECT_EQ(reflective.glow, fixed.draw);
+    EXPECT_EQ(other.draw, 0u);
+    EXPECT_EQ(other.glow, 0u);
+    EXPECT_EQ(other.shadow, fixed.shadow);
+}
+
+TEST_F(RobotDrawing, WithShadersDisabledTheLacqueredSetDrawsFixedFunction) {
+    GetApp().disableShader = 1;
+    // Colour set 8 is the lacquered one that reflects through the effect.
+    Robot* r = Spawn(8);
+    EXPECT_EQ(r->technique, 0);
+    GraphicsManager& gm = GetGraphicsManager();
+    gm.effect->SetTechnique("Basic");
+    EXPECT_GT(CountDraws([&] { r->Draw(); }), 0u);
+    EXPECT_EQ(gm.effect->TechniqueName(gm.effect->GetTechnique()), "Basic");
+}
+
+TEST_F(RobotDrawing, TheColourSetIsLentToTheModelOnlyWhileItDraws) {
+    Robot* r = Spawn(1);
+    Mesh* palette = r->lowerModel.root->mesh;
+    ASSERT_GT(palette->materials.size(), 1u);
+    ASSERT_EQ(r->materials.size(), palette->materials.size());
+    const plat::gfx::Material own = r->materials[0];
+    const plat::gfx::Material model = palette->materials[0];
+    ASSERT_NE(own.diffuse.r, model.diffuse.r);
+    const Counts n = Count(*r);
+    ASSERT_GT(n.draw, 0u);
+    EXPECT_EQ(palette->materials[0].diffuse.r, model.diffuse.r);
+    EXPECT_EQ(r->materials[0].diffuse.r, own.diffuse.r);
+    EXPECT_EQ(r->materials.size(), palette->materials.size());
+    // The glow pass's copies are black but for the highlights.
+    const plat::gfx::Material& glow = Scene().glowMaterials[0];
+    EXPECT_EQ(glow.diffuse.r + glow.ambient.g + glow.emissive.b, 0.0f);
+    EXPECT_EQ(glow.specular.r, own.specular.r);
+    EXPECT_EQ(glow.power, own.power);
+}
+
+} // namespace
+} // namespace passtest

@@ -277,9 +277,7 @@ TEST_F(BattleProcessTest, TeamBattleDemoOfTheTitlesF2KeyGivesTheSameDigestInTwoP
 
 // Each title demo in two processes until it has ended by its rule (Survival: the player's last life; TeamBattle: a
 // team wiped out), faded to the title and the title's idle demo has begun: both first battles agree frame for frame.
-// Disabled while the weapon procedures are still empty and robots cannot hurt each other (no demo can end); run it
-// with --gtest_also_run_disabled_tests once they fire. The in-process tests of tests/rules play both demos to their
-// end by scripted damage meanwhile.
+// With the fixed seed the Survival demo ends near frame 62,000 and the TeamBattle demo near 22,000.
 constexpr auto kDemoEndTimeout = std::chrono::seconds(500);
 
 void ExpectDemoEndsAlikeInTwoProcesses(const std::vector<std::string>& env, int combatants) {
@@ -304,11 +302,11 @@ void ExpectDemoEndsAlikeInTwoProcesses(const std::vector<std::string>& env, int 
         ASSERT_EQ(a[k], b[k]) << "differs at line " << k + 1;
 }
 
-TEST_F(BattleProcessTest, DISABLED_SurvivalDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+TEST_F(BattleProcessTest, SurvivalDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
     ExpectDemoEndsAlikeInTwoProcesses({"ROBOT_NO_DRAW=1"}, 4);
 }
 
-TEST_F(BattleProcessTest, DISABLED_TeamBattleDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+TEST_F(BattleProcessTest, TeamBattleDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
     testsupport::TempDir files;
     const std::string replay = files / "replay";
     testsupport::WriteFile(replay, kTeamBattleDemoReplay);

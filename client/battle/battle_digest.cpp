@@ -15,9 +15,16 @@ namespace {
 
 constexpr int32_t kNoTargetId = -1;
 
-// Every list is walked through its links only, so a list that no code touches costs nothing.
+// Every list is walked through its links only, so a list that no code touches costs nothing. Looks are left out:
+// what each client shows its own player (the speed lines of its camera, drawn with the second generator, which pilot
+// talk timed by the sound device also draws from) is no part of the battle.
 int32_t CountOf(const WorldObjectList& list) {
-    return list.head ? list.Count() : 0;
+    if (!list.head)
+        return 0;
+    int32_t n = 0;
+    for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next)
+        n += IsLookSerial(o->id) ? 0 : 1;
+    return n;
 }
 
 void DigestMatrix(const plat::math::Matrix& m, StateHash* hash) {
@@ -33,6 +40,8 @@ void DigestWorldList(const WorldObjectList& list, StateHash* hash) {
         return;
     hash->I32(CountOf(list));
     for (WorldObject* o = list.First(); !list.IsEnd(o); o = o->next) {
+        if (IsLookSerial(o->id))
+            continue;
         hash->U32(o->id);
         hash->I32(o->Kind());
         hash->U32(o->removed);
@@ -127,6 +136,11 @@ void DigestCombatants(const BattleScene& scene, StateHash* hash) {
         hash->I32(c->hp);
         hash->I32(c->hpMax);
         hash->I32(c->lockTarget ? c->lockTarget->uniqueId : kNoTargetId);
+        // What the end rules read and write.
+        hash->U32(c->active);
+        hash->I32(c->lives);
+        hash->I32(c->score);
+        hash->I32(c->kills);
         if (const plat::math::Matrix* m = c->WorldMatrix())
             DigestMatrix(*m, hash);
         if (kind == kKindRobot)
@@ -155,6 +169,11 @@ std::string BattleDigestLine(const BattleScene& scene) {
     DigestEffects(scene, &hash);
     DigestFieldObjects(scene, &hash);
     hash.I32(scene.timer);
+    hash.I32(scene.paused);
+    for (int t = 0; t < kBattleTeams; ++t) {
+        hash.I32(scene.teamUnitsLeft[t]);
+        hash.I32(scene.teamScores[t]);
+    }
     char line[160];
     std::snprintf(line, sizeof line, "%u %08x %016llx %d %d %d %d", scene.frameCounter, RandomState(),
                   static_cast<unsigned long long>(hash.value), CountOf(scene.combatants), CountOf(scene.attackObjects),

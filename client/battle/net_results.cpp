@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -111,12 +110,9 @@ void NetResultTask::Draw2D() {
         if (scene->units[s])
             slots[count++] = s;
     }
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            if (scene->units[slots[j]]->score > scene->units[slots[i]]->score)
-                std::swap(slots[i], slots[j]);
-        }
-    }
+    // Stable like the individual results: equal scores keep their slot order on every client.
+    std::stable_sort(slots, slots + count,
+                     [scene](int a, int b) { return scene->units[a]->score > scene->units[b]->score; });
     for (int i = 0; i < count; ++i)
         scores[i] = scene->units[slots[i]]->score;
     int32_t places[kBattleUnits] = {};

@@ -16,9 +16,8 @@ uint32_t WorldObjectList::NextSerial() {
 }
 
 uint32_t WorldObjectList::NextLookSerial() {
-    constexpr uint32_t kLookBit = 0x80000000u;
-    lookSerial = (lookSerial + 1) & ~kLookBit;
-    return lookSerial | kLookBit;
+    lookSerial = (lookSerial + 1) & ~kLookSerialBit;
+    return lookSerial | kLookSerialBit;
 }
 
 void UpdateWorldList(WorldObjectList& list, RemovalList& removals) {

@@ -61,6 +61,12 @@ protected:
 
 // An owning list of world objects in ascending key order. Objects are made only through Create and
 // CreateAfter, which number them.
+// The top bit of a look's serial (CreateLook).
+constexpr uint32_t kLookSerialBit = 0x80000000u;
+inline bool IsLookSerial(uint32_t id) {
+    return (id & kLookSerialBit) != 0;
+}
+
 class WorldObjectList : public TaskList<WorldObject> {
 public:
     WorldObjectList() { Reset(); }

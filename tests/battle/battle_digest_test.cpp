@@ -1,5 +1,6 @@
 // The digest line: the frame, the random state and the list counts as written, and a hash that any change of a
-// combatant's recorded state or of the other lists changes, while the same state always gives the same line.
+// combatant's recorded state or of the other lists changes, while the same state always gives the same line and
+// the camera's looks are no part of it.
 #include "battle_fixture.h"
 
 #include "client/battle/battle_digest.h"
@@ -62,7 +63,14 @@ TEST_F(DigestTest, EveryRecordedFieldOfACombatantAndEveryListChangesTheHash) {
         {"matrix low bit", [&] { r->lowerModel.world.m[3][0] = std::nextafter(r->lowerModel.world.m[3][0], 1e9f); }},
         {"velocity sign of zero", [&] { r->velocity.y = -0.0f; }},
         {"removed", [&] { r->removed = 1; }},
+        {"active", [&] { r->active = r->active ? 0 : 1; }},
+        {"lives", [&] { r->lives -= 1; }},
+        {"score", [&] { r->score += 1; }},
+        {"kills", [&] { r->kills += 1; }},
         {"timer", [&] { scene->timer += 1; }},
+        {"paused", [&] { scene->paused = 1; }},
+        {"units left of the last team", [&] { scene->teamUnitsLeft[kBattleTeams - 1] -= 1; }},
+        {"score of the last team", [&] { scene->teamScores[kBattleTeams - 1] += 1; }},
         {"attack object", [&] { scene->attackObjects.Create<WorldObject>(1); }},
         {"effect", [&] { scene->effects.Create<WorldObject>(1); }},
         {"field object", [&] { scene->fieldObjects.Create<WorldObject>(1); }},
@@ -73,6 +81,16 @@ TEST_F(DigestTest, EveryRecordedFieldOfACombatantAndEveryListChangesTheHash) {
         c.apply();
         EXPECT_NE(BattleDigestLine(*scene).substr(0, 40), before.substr(0, 40)) << c.what;
     }
+}
+
+TEST_F(DigestTest, LooksOfTheCameraChangeNeitherTheHashNorTheCounts) {
+    Build();
+    const std::string before = BattleDigestLine(*scene);
+    WorldObject* look = scene->effects.CreateLook<WorldObject>(1);
+    EXPECT_EQ(BattleDigestLine(*scene), before);
+    scene->effects.Erase(look);
+    scene->effects.Create<WorldObject>(1);
+    EXPECT_NE(BattleDigestLine(*scene), before);
 }
 
 TEST(StateHash, IsFnv1aOverTheBytesInOrder) {

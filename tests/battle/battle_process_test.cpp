@@ -1,6 +1,8 @@
 // The real robot program headless on the generated data, its clock advanced by its own frames and its seed fixed:
 // the title runs into its idle demo, the demo battle is photographed with PrintScreen, and its per-frame state
-// digest is the same over 3,000 frames in two processes, drawn or not, at two window sizes and in a -O0 build.
+// digest is the same over 3,000 frames in two processes, drawn or not, at two window sizes and in a -O0 build; the
+// TeamBattle demo of the title's F2 key gives the same digest in two processes; and each demo plays to its own end
+// and back to the title alike in two processes.
 #include "support/test_support.h"
 
 #include "platform/gfx/image_decode.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,6 +49,27 @@ size_t LineCount(const std::string& path) {
     for (std::string line; std::getline(in, line);)
         ++n;
     return n;
+}
+
+// The lines of the first battle in a digest file: up to the line where the frames start again from 1 (the next
+// battle); empty while that next battle has not begun.
+std::vector<std::string> FirstBattle(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!lines.empty() && line.rfind("1 ", 0) == 0)
+            return lines;
+        lines.push_back(line);
+    }
+    return {};
+}
+
+// The combatant count of a digest line (its fourth field).
+int Combatants(const std::string& line) {
+    unsigned frame = 0, state = 0;
+    unsigned long long hash = 0;
+    int combatants = -1;
+    return std::sscanf(line.c_str(), "%u %x %llx %d", &frame, &state, &hash, &combatants) == 4 ? combatants : -1;
 }
 
 std::vector<std::string> FirstLines(const std::string& path, size_t n) {
@@ -278,6 +302,72 @@ TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestIn
     }
     EXPECT_GT(shots, 20) << "the fleets come to blows";
     EXPECT_GT(most, 10) << "later waves join the first";
+}
+
+// The title's F2 starts the TeamBattle demo: the player and 19 a side.
+constexpr const char kTeamBattleDemoReplay[] = "100 down F2\n105 up F2\n";
+constexpr int kTeamBattleCombatants = 39;
+
+TEST_F(BattleProcessTest, TeamBattleDemoOfTheTitlesF2KeyGivesTheSameDigestInTwoProcesses) {
+    testsupport::TempDir files;
+    const std::string replay = files / "replay";
+    testsupport::WriteFile(replay, kTeamBattleDemoReplay);
+    std::vector<std::unique_ptr<RobotRun>> runs;
+    for (int i = 0; i < 2; ++i) {
+        runs.push_back(std::make_unique<RobotRun>(
+            ReleaseRobot(), std::vector<std::string>{"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"}));
+        runs.back()->Start();
+    }
+    const auto end = Clock::now() + kRunTimeout;
+    for (auto& r : runs) {
+        EXPECT_TRUE(r->WaitFor([&] { return LineCount(r->digest()) >= kDigestFrames; }, end)) << r->stderrText();
+        EXPECT_EQ(r->Stop(), 0);
+    }
+    const std::vector<std::string> a = FirstLines(runs[0]->digest(), kDigestFrames);
+    const std::vector<std::string> b = FirstLines(runs[1]->digest(), kDigestFrames);
+    ASSERT_EQ(a.size(), kDigestFrames);
+    ASSERT_EQ(b.size(), kDigestFrames);
+    EXPECT_EQ(Combatants(a.front()), kTeamBattleCombatants);
+    for (size_t k = 0; k < kDigestFrames; ++k)
+        ASSERT_EQ(a[k], b[k]) << "differs at line " << k + 1;
+}
+
+// Each title demo in two processes until it has ended by its rule (Survival: the player's last life; TeamBattle: a
+// team wiped out), faded to the title and the title's idle demo has begun: both first battles agree frame for frame.
+// With the fixed seed the Survival demo ends near frame 62,000 and the TeamBattle demo near 22,000.
+constexpr auto kDemoEndTimeout = std::chrono::seconds(500);
+
+void ExpectDemoEndsAlikeInTwoProcesses(const std::vector<std::string>& env, int combatants) {
+    std::vector<std::unique_ptr<RobotRun>> runs;
+    for (int i = 0; i < 2; ++i) {
+        runs.push_back(std::make_unique<RobotRun>(ReleaseRobot(), env));
+        runs.back()->Start();
+    }
+    const auto end = Clock::now() + kDemoEndTimeout;
+    for (auto& r : runs) {
+        EXPECT_TRUE(r->WaitFor([&] { return !FirstBattle(r->digest()).empty(); }, end))
+            << "the demo did not end: " << LineCount(r->digest()) << " frames\n"
+            << r->stderrText();
+        EXPECT_EQ(r->Stop(), 0);
+    }
+    const std::vector<std::string> a = FirstBattle(runs[0]->digest());
+    const std::vector<std::string> b = FirstBattle(runs[1]->digest());
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(Combatants(a.front()), combatants);
+    ASSERT_EQ(a.size(), b.size()) << "the two processes ended at different frames";
+    for (size_t k = 0; k < a.size(); ++k)
+        ASSERT_EQ(a[k], b[k]) << "differs at line " << k + 1;
+}
+
+TEST_F(BattleProcessTest, SurvivalDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+    ExpectDemoEndsAlikeInTwoProcesses({"ROBOT_NO_DRAW=1"}, 4);
+}
+
+TEST_F(BattleProcessTest, TeamBattleDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+    testsupport::TempDir files;
+    const std::string replay = files / "replay";
+    testsupport::WriteFile(replay, kTeamBattleDemoReplay);
+    ExpectDemoEndsAlikeInTwoProcesses({"ROBOT_REPLAY=" + replay, "ROBOT_NO_DRAW=1"}, kTeamBattleCombatants);
 }
 
 } // namespace

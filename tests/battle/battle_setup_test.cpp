@@ -3,6 +3,7 @@
 // (no pilot folder, a music choice past the list).
 #include "battle_fixture.h"
 
+#include "client/battle/battle_rule_task.h"
 #include "client/battle/battle_setup.h"
 #include "client/battle/chat_overlays.h"
 #include "client/battle/hud_overlays.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace battletest {
@@ -103,6 +105,22 @@ std::string TaskName(Task* t) {
         return "TeamScoreTask";
     if (dynamic_cast<ScoreboardTask*>(t))
         return "ScoreboardTask";
+    if (dynamic_cast<SurvivalEndTask*>(t))
+        return "SurvivalEndTask";
+    if (const auto* rule = dynamic_cast<BattleRuleTask*>(t)) {
+        const std::pair<BattleRuleTask::State, const char*> firstStates[] = {
+            {&BattleRuleTask::TeamBattleRule, "TeamBattleRule"},
+            {&BattleRuleTask::BlitzTacticsRule, "BlitzTacticsRule"},
+            {&BattleRuleTask::LivesSurvivalRule, "LivesSurvivalRule"},
+            {&BattleRuleTask::TimeSurvivalRule, "TimeSurvivalRule"},
+            {&BattleRuleTask::InterceptionRule, "InterceptionRule"},
+        };
+        for (const auto& [state, name] : firstStates) {
+            if (rule->state == state)
+                return name;
+        }
+        return "BattleRuleTask";
+    }
     return "other";
 }
 
@@ -113,8 +131,7 @@ std::vector<std::string> TaskOrder(BattleScene& s) {
     return out;
 }
 
-// Until their pieces land the set-up skips: the rule tasks SurvivalEndTask and BattleRuleTask (1), every
-// battleship and the online waiting step and chat handler.
+// Until their pieces land the set-up skips every battleship and the online waiting step and chat handler.
 const std::vector<std::string> kCommonHead = [] {
     std::vector<std::string> head = {"BattleStartBanner@1", "BattleFadeIn@1"};
     head.insert(head.end(), 20, "RenderPass@1");
@@ -142,10 +159,11 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {kGameModeSurvival, Order({"TimerCountUpTask@1"}, {"LivesIconsTask@100", "TimerDisplayTask@100"})},
+        {kGameModeSurvival,
+         Order({"SurvivalEndTask@1", "TimerCountUpTask@1"}, {"LivesIconsTask@100", "TimerDisplayTask@100"})},
         {kGameModePractice, Order({"TimerCountUpTask@1"})},
-        {kGameModeTeamBattle, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
-        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1"}, {"TimerDisplayTask@100"})},
+        {kGameModeTeamBattle, Order({"TimerCountUpTask@1", "TeamBattleRule@1"}, {"TimerDisplayTask@100"})},
+        {kGameModeBlitzTactics, Order({"TimerCountUpTask@1", "BlitzTacticsRule@1"}, {"TimerDisplayTask@100"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -157,8 +175,16 @@ TEST_F(SetupTest, EveryModeCreatesItsTasksInKeyOrderWithTheTimerAmongTheKeyOneTa
     GetApp().gameMode = kGameModeOnline;
     GetApp().lobby.roomRule = 1;
     Build();
-    EXPECT_EQ(TaskOrder(*scene),
-              Order({"TimerCountDownTask@1"}, {"TeamScoreTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    EXPECT_EQ(TaskOrder(*scene), Order({"TimeSurvivalRule@1", "TimerCountDownTask@1"},
+                                       {"TeamScoreTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    GetApp().lobby.roomRule = 0;
+    Build();
+    EXPECT_EQ(TaskOrder(*scene), Order({"LivesSurvivalRule@1", "TimerCountUpTask@1"},
+                                       {"LivesIconsTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
+    GetApp().lobby.roomRule = 2;
+    Build();
+    EXPECT_EQ(TaskOrder(*scene), Order({"TimerCountUpTask@1", "InterceptionRule@1"},
+                                       {"LivesIconsTask@100", "TimerDisplayTask@100"}, {"ScoreboardTask@201"}));
     GetApp().lobby.roomRule = 3;
     Build();
     EXPECT_EQ(TaskOrder(*scene), Order({}));

@@ -56,6 +56,35 @@ TEST_F(TaskListTest, CreateKeepsCreationOrderAndCreateBeforeReversesIt) {
     EXPECT_EQ(Tags(list), (std::vector<int>{0, 1, 2, 3, 12, 11, 10}));
 }
 
+// Insertion searches from both ends; a long list of few keys, crowded at either end, must still come out as the
+// plain ordered model says: stable behind equal keys for Create, in front of them for CreateBefore.
+TEST_F(TaskListTest, LongListsOfFewKeysKeepTheOrderOfTheModel) {
+    struct Entry {
+        uint32_t key;
+        int tag;
+    };
+    std::vector<Entry> model;
+    uint32_t seed = 12345;
+    for (int tag = 0; tag < 3000; ++tag) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t pick = (seed >> 16) % 10;
+        // Mostly the lowest keys, some in the middle, a few at the top and the normalised extremes.
+        const uint32_t keys[] = {1, 1, 2, 2, 2, 3, 50, 0xFFFFFFFEu, 0, 0xFFFFFFFFu};
+        const uint32_t key = keys[pick];
+        const bool before = ((seed >> 8) & 1) != 0;
+        Make(key, tag, before);
+        const uint32_t k = NormaliseListKey(key);
+        auto at = model.begin();
+        while (at != model.end() && (before ? at->key < k : at->key <= k))
+            ++at;
+        model.insert(at, {k, tag});
+    }
+    std::vector<int> expected;
+    for (const Entry& e : model)
+        expected.push_back(e.tag);
+    EXPECT_EQ(Tags(list), expected);
+}
+
 TEST_F(TaskListTest, EraseOfSentinelsDeletesNothing) {
     Item* a = Make(2, 1);
     EXPECT_EQ(list.Erase(list.head), a);

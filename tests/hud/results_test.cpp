@@ -353,6 +353,31 @@ TEST_F(AfterBattle, NetResultsPlaceEqualScoresTogetherAndStoreThePlaces) {
     EXPECT_EQ(Count(kNetResultKey), 0);
 }
 
+TEST_F(AfterBattle, NetResultsKeepTheSlotOrderOfEqualScores) {
+    // An exchange of every later higher score would list slot 2 before slot 0 here.
+    App& app = GetApp();
+    const int32_t scores[] = {10, 20, 10, 30};
+    own->score = scores[0];
+    std::snprintf(app.players[0].name, kPlayerNameSize, "P0");
+    for (int s = 1; s < 4; ++s) {
+        Robot* r = Unit({1500, 0, 1500 + 10.0f * float(s)}, 0);
+        r->score = scores[s];
+        scene->units[s] = r;
+        std::snprintf(app.players[s].name, kPlayerNameSize, "P%d", s);
+    }
+    scene->tasks.CreateOf<NetResultTask>(kNetResultKey);
+    Draw2D();
+    ASSERT_EQ(recorder.texts.size(), 4u);
+    const int order[] = {3, 1, 0, 2};
+    const int32_t placeOf[] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        char line[128], name[8];
+        std::snprintf(name, sizeof name, "P%d", order[i]);
+        std::snprintf(line, sizeof line, battletexts::kNetResultFormat, int(placeOf[i]), name, int(scores[order[i]]));
+        EXPECT_EQ(recorder.texts[i].text, line) << i;
+    }
+}
+
 TEST_F(AfterBattle, IndividualResultsListBestFirstWithTheOwnRowBarred) {
     App& app = GetApp();
     app.lobby.ownSlot = 2;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 
 constexpr uint32_t kListHeadKey = 0;
 constexpr uint32_t kListTailKey = 0xFFFFFFFFu;
@@ -59,6 +61,7 @@ public:
         }
         head = nullptr;
         tail = nullptr;
+        lastOfKey_.clear();
     }
 
     virtual T* Create(uint32_t key) { return CreateOf<T>(key); }
@@ -89,20 +92,11 @@ public:
     }
 
     // Links an element whose key is already normalised behind every element of an equal key.
-    void InsertAfterEqual(T* element) {
-        T* at = head;
-        while (at->next && !(at->next->key > element->key))
-            at = at->next;
-        // at is the last element with key <= element key; the tail (0xFFFFFFFF) always stops the walk.
-        LinkAfter(at, element);
-    }
+    void InsertAfterEqual(T* element) { LinkAfter(LastAtOrBelow(element->key), element); }
 
     void InsertBeforeEqual(uint32_t key, T* element) {
         element->key = NormaliseListKey(key);
-        T* at = head->next;
-        while (at->key < element->key)
-            at = at->next;
-        LinkAfter(at->prev, element);
+        LinkAfter(LastAtOrBelow(element->key - 1), element);
     }
 
     int InsertAfter(T* element, T* newElement) {
@@ -141,6 +135,12 @@ public:
         if (element == tail)
             return nullptr;
         T* next = element->next;
+        if (next->key != element->key) {
+            if (element->prev->key == element->key)
+                lastOfKey_[element->key] = element->prev;
+            else
+                lastOfKey_.erase(element->key);
+        }
         element->prev->next = next;
         next->prev = element->prev;
         element->next = nullptr;
@@ -185,10 +185,21 @@ public:
     bool IsEnd(const T* e) const { return e->key == kListTailKey; }
 
 private:
-    static void LinkAfter(T* at, T* element) {
+    // The last element whose key is at most the given one (the head when none is). Lists of effects grow to many
+    // thousands that share a few keys, so the last element of each key is kept at hand instead of walking.
+    T* LastAtOrBelow(uint32_t key) const {
+        auto above = lastOfKey_.upper_bound(key);
+        return above == lastOfKey_.begin() ? head : std::prev(above)->second;
+    }
+
+    void LinkAfter(T* at, T* element) {
         element->prev = at;
         element->next = at->next;
         at->next->prev = element;
         at->next = element;
+        if (element->next->key != element->key)
+            lastOfKey_[element->key] = element;
     }
+
+    std::map<uint32_t, T*> lastOfKey_;
 };

@@ -9,9 +9,9 @@
 #include "client/robots/combatant.h"
 #include "client/world/attack_object.h"
 #include "client/world/battle_scene.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

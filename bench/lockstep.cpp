@@ -4,7 +4,7 @@
 // The figure that matters is the ratio of the two medians.
 #include "bench/echo_peer.h"
 #include "bench/own_network.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "platform/net/socket.h"
 #include "protocol/client_messages.h"
 #include "protocol/server_messages.h"

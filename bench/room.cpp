@@ -3,7 +3,7 @@
 // Then the server's memory while two thousand connections each hold an unfinished frame.
 #include "bench/echo_peer.h"
 #include "bench/own_network.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "platform/net/listener.h"
 #include "protocol/receive_queue.h"
 #include "server/server_messages.h"

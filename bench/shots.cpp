@@ -5,8 +5,8 @@
 #include "client/engine/app/random.h"
 #include "client/engine/files/scramble.h"
 #include "client/world/battle_scene.h"
-#include "client/world/continuous_beams.h"
-#include "client/world/missile_pod.h"
+#include "client/world/shots/continuous_beams.h"
+#include "client/world/shots/missile_pod.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

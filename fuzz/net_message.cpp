@@ -1,7 +1,7 @@
 // Random and truncated server messages of every type through the client's handler: it must never crash, never
 // write outside its tables, and leave every value that indexes a table inside it.
 #include "client/engine/app/app.h"
-#include "client/frontend/net_message_handler.h"
+#include "client/frontend/online/net_message_handler.h"
 #include "protocol/server_messages.h"
 
 #include <algorithm>

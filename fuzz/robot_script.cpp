@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the robot script compiler, as settings or as an event text, and to the animation file
 // reader: every statement must read inside its text and write inside its record, whatever the bytes.
 #include "client/robots/robot_type.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The overlays and mode displays the battle set-up creates.
 #include "client/battle/battle_hooks.h"
-#include "client/battle/hud_overlays.h"
-#include "client/battle/mode_displays.h"
-#include "client/battle/scoreboard_task.h"
+#include "client/battle/screen/hud_overlays.h"
+#include "client/battle/screen/mode_displays.h"
+#include "client/battle/screen/scoreboard_task.h"
 #include "client/world/battle_scene.h"
 
 void CreateOverlayTasks(BattleScene& scene) {

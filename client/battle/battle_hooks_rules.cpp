@@ -1,7 +1,7 @@
 // The end rules the set-up gives each mode.
 #include "client/battle/battle_hooks.h"
 
-#include "client/battle/battle_rule_task.h"
+#include "client/battle/rules/battle_rule_task.h"
 
 void CreateSurvivalEndTask(BattleScene& scene) {
     CreateBattleTask<SurvivalEndTask>(scene, kSurvivalEndKey);

@@ -2,7 +2,7 @@
 // and its escorts.
 #include "client/battle/battle_hooks.h"
 
-#include "client/robots/battleship.h"
+#include "client/robots/ships/battleship.h"
 #include "client/world/battle_scene.h"
 
 Combatant* SpawnBattleshipUnit(BattleScene& scene, const BattleshipPlacement& p) {

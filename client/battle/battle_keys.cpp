@@ -4,7 +4,7 @@
 #include "client/battle/game_mode.h"
 #include "client/engine/app/app.h"
 #include "client/engine/input/key_repeat.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "client/robots/combatant.h"
 #include "platform/window/key_map.h"
 

@@ -2,8 +2,8 @@
 #include "client/battle/battle_links.h"
 
 #include "client/engine/app/scene.h"
-#include "client/frontend/client_messages.h"
-#include "client/frontend/net_room_scene.h"
+#include "client/frontend/online/client_messages.h"
+#include "client/frontend/online/net_room_scene.h"
 
 int32_t LeaveBattleForTitle() {
     App& app = GetApp();

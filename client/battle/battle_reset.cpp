@@ -1,6 +1,6 @@
 // The repair's rebuild of an online battle: every unit respawned in place from its snapshot, the world lists and
 // the buildings as at the start, the teams' counts from the host, the generator reseeded.
-#include "client/battle/robot_snapshot.h"
+#include "client/battle/online/robot_snapshot.h"
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"

@@ -6,11 +6,11 @@
 #include "client/battle/battle_hooks.h"
 #include "client/battle/battle_textures.h"
 #include "client/battle/game_mode.h"
-#include "client/battle/render_passes.h"
+#include "client/battle/render/render_passes.h"
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/engine/render/graphics_manager.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "platform/gfx/device.h"
 #include "platform/window/key_map.h"
 

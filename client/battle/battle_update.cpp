@@ -2,7 +2,7 @@
 // wrecks, the texture scrolls; then the collisions and every combatant's place on the screen; and the timers.
 #include "client/battle/battle_frame_tasks.h"
 #include "client/battle/game_mode.h"
-#include "client/battle/pause_menu_task.h"
+#include "client/battle/screen/pause_menu_task.h"
 
 #include "client/battle/battle_hooks.h"
 #include "client/engine/app/random.h"

@@ -6,7 +6,7 @@
 #include "client/engine/assets/model.h"
 #include "client/robots/combatant.h"
 #include "client/robots/robot_commands.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 #include "platform/gfx/types.h"
 #include "platform/math/types.h"
 

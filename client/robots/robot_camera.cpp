@@ -8,7 +8,7 @@
 #include "client/robots/camera_shots.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
-#include "client/world/effects_puffs.h"
+#include "client/world/effects/effects_puffs.h"
 #include "platform/math/vector.h"
 #include "platform/window/key_map.h"
 

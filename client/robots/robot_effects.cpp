@@ -4,8 +4,8 @@
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"
 #include "client/world/battle_scene.h"
-#include "client/world/effects_attached.h"
-#include "client/world/effects_puffs.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_puffs.h"
 #include "platform/math/vector.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // A robot type's construction, defaults and release.
 #include "client/robots/robot_type.h"
 
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "client/engine/files/scramble.h"
 #include "client/engine/render/graphics_manager.h"
 #include "client/robots/robot_type.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 
 #include <cstdio>
 #include <cstring>

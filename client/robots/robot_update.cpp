@@ -4,7 +4,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/assets/model_node.h"
 #include "client/engine/sound/sound_manager.h"
-#include "client/robots/pilot_line.h"
+#include "client/robots/pilot/pilot_line.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
 #include "platform/math/vector.h"

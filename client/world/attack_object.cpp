@@ -6,8 +6,8 @@
 #include "client/engine/sound/sound_manager.h"
 #include "client/robots/combatant.h"
 #include "client/world/battle_scene.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
 #include "client/world/state_hash.h"
 #include "platform/math/vector.h"
 

@@ -4,7 +4,7 @@
 #include "action_world.h"
 
 #include "client/engine/app/random.h"
-#include "client/world/effects_puffs.h"
+#include "client/world/effects/effects_puffs.h"
 #include "platform/window/key_map.h"
 
 #include <cstring>

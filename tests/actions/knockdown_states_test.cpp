@@ -3,7 +3,7 @@
 // pose on every path.
 #include "action_world.h"
 
-#include "client/world/effects_sparks.h"
+#include "client/world/effects/effects_sparks.h"
 
 namespace actiontest {
 namespace {

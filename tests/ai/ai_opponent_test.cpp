@@ -1,7 +1,7 @@
 // The opponent table: its levels and the two fixed names, the rows an index outside it gives, and the pick drawn
 // from the battle generator.
 #include "client/engine/app/random.h"
-#include "client/robots/ai_opponent.h"
+#include "client/robots/pilot/ai_opponent.h"
 #include "platform/os/text.h"
 #include "support/random_draws.h"
 

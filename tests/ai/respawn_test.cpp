@@ -1,12 +1,12 @@
 // Respawn rules on a battle of fixture robots: what passes to the successor and where it stands, lives running
 // out into removal, a remote wreck or the spectator, the team counts, the rebirth voice, the level-up's colour,
 // pilot and name with its draws in order, and the preload of the next random type on a loader thread.
-#include "client/world/summon_circle.h"
+#include "client/world/shots/summon_circle.h"
 #include "ai_fixture.h"
 #include "robots/robot_world.h"
 
 #include "client/engine/app/app.h"
-#include "client/robots/robot_respawn.h"
+#include "client/robots/pilot/robot_respawn.h"
 #include "platform/math/matrix.h"
 #include "support/random_draws.h"
 

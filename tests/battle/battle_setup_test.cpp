@@ -3,16 +3,16 @@
 // (no pilot folder, a music choice past the list).
 #include "battle_fixture.h"
 
-#include "client/battle/battle_rule_task.h"
+#include "client/battle/rules/battle_rule_task.h"
 #include "client/battle/battle_setup.h"
-#include "client/battle/chat_overlays.h"
-#include "client/battle/hud_overlays.h"
-#include "client/battle/mode_displays.h"
-#include "client/battle/render_pass_task.h"
-#include "client/battle/scoreboard_task.h"
+#include "client/battle/screen/chat_overlays.h"
+#include "client/battle/screen/hud_overlays.h"
+#include "client/battle/screen/mode_displays.h"
+#include "client/battle/render/render_pass_task.h"
+#include "client/battle/screen/scoreboard_task.h"
 #include "client/battle/game_mode.h"
 #include "client/engine/app/random.h"
-#include "client/robots/battleship.h"
+#include "client/robots/ships/battleship.h"
 #include "client/world/battle_ui_tasks.h"
 
 #include <cmath>

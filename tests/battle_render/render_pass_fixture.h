@@ -5,8 +5,8 @@
 #include "tests/support/battle_view.h"
 #include "world/world_fixture.h"
 
-#include "client/battle/render_pass_task.h"
-#include "client/battle/render_passes.h"
+#include "client/battle/render/render_pass_task.h"
+#include "client/battle/render/render_passes.h"
 #include "client/engine/render/graphics_manager.h"
 #include "client/robots/combatant.h"
 #include "platform/gfx/device.h"

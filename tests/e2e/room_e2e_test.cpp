@@ -2,7 +2,7 @@
 // the middle of one, the operator's lines, and hostile frames from a raw socket.
 #include "protocol/control_input.h"
 #include "protocol/input_bits.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "net/net_test_util.h"
 #include "own_network.h"
 #include "platform/os/text.h"

@@ -5,12 +5,12 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/blade_area.h"
-#include "client/world/bombs.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/field_blasts.h"
-#include "client/world/summon_circle.h"
+#include "client/world/shots/blade_area.h"
+#include "client/world/shots/bombs.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/shots/field_blasts.h"
+#include "client/world/shots/summon_circle.h"
 #include "platform/math/vector.h"
 
 #include <cmath>

@@ -2,10 +2,10 @@
 // just outside a side plane, and the blend modes and pictures that are never drawn.
 #include "effects_fixture.h"
 
-#include "client/world/effects_attached.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
 #include "platform/math/vector.h"
 
 #include <cmath>

@@ -2,10 +2,10 @@
 // their bounds), what the update leaves behind, and the effects that follow other objects.
 #include "effects_fixture.h"
 
-#include "client/world/effects_attached.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
 
 #include <cmath>
 #include <functional>

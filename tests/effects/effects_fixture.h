@@ -6,7 +6,7 @@
 
 #include "client/robots/combatant.h"
 #include "client/world/attack_object.h"
-#include "client/world/effect.h"
+#include "client/world/effects/effect.h"
 #include "platform/math/matrix.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 
 #include "world/stage_view.h"
 
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_save.h"
 #include "platform/math/vector.h"

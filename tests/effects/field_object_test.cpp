@@ -6,11 +6,11 @@
 #include "support/random_draws.h"
 
 #include "client/robots/robot.h"
-#include "client/world/blade_area.h"
-#include "client/world/field_blasts.h"
+#include "client/world/shots/blade_area.h"
+#include "client/world/shots/field_blasts.h"
 #include "client/world/map_cell.h"
 #include "client/world/state_hash.h"
-#include "client/world/summon_circle.h"
+#include "client/world/shots/summon_circle.h"
 #include "platform/math/vector.h"
 
 #include <functional>

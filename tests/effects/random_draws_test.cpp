@@ -4,11 +4,11 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/effects_attached.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/sprite_streaks.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/effects/sprite_streaks.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // drifting streak and their end.
 #include "effects_fixture.h"
 
-#include "client/world/sprite_streaks.h"
+#include "client/world/effects/sprite_streaks.h"
 #include "platform/math/vector.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "select_fixture.h"
 
 #include "client/engine/app/random.h"
-#include "client/frontend/select_ring.h"
+#include "client/frontend/select/select_ring.h"
 
 namespace selecttest {
 namespace {

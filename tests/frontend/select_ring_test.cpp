@@ -1,5 +1,5 @@
 // The ring rule of the selection scene: a tenth of the remaining way, the shorter way round, wrapping at both ends.
-#include "client/frontend/select_ring.h"
+#include "client/frontend/select/select_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // line to the speaker, a pilot set released under a playing window, and robots' pilot lines finding their window.
 #include "hud_fixture.h"
 
-#include "client/battle/cut_in_window.h"
-#include "client/robots/pilot_line.h"
+#include "client/battle/screen/cut_in_window.h"
+#include "client/robots/pilot/pilot_line.h"
 #include "client/world/battle_ui_tasks.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "hud_fixture.h"
 
 #include "client/battle/battle_texts.h"
-#include "client/battle/chat_overlays.h"
-#include "client/battle/hud_overlays.h"
-#include "client/battle/mode_displays.h"
-#include "client/battle/scoreboard_task.h"
+#include "client/battle/screen/chat_overlays.h"
+#include "client/battle/screen/hud_overlays.h"
+#include "client/battle/screen/mode_displays.h"
+#include "client/battle/screen/scoreboard_task.h"
 #include "platform/window/key_map.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "hud_fixture.h"
 
 #include "client/battle/battle_texts.h"
-#include "client/battle/pause_menu_task.h"
-#include "client/frontend/online_battle_link.h"
+#include "client/battle/screen/pause_menu_task.h"
+#include "client/frontend/online/online_battle_link.h"
 #include "client/world/battle_ui_tasks.h"
 #include "platform/window/key_map.h"
 

@@ -4,10 +4,10 @@
 #include "hud_fixture.h"
 
 #include "client/battle/battle_texts.h"
-#include "client/battle/name_entry.h"
-#include "client/battle/net_results.h"
+#include "client/battle/screen/name_entry.h"
+#include "client/battle/screen/net_results.h"
 #include "client/battle/return_to_title_task.h"
-#include "client/battle/score_table.h"
+#include "client/battle/screen/score_table.h"
 #include "platform/window/key_map.h"
 
 #include <cstring>

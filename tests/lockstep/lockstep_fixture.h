@@ -5,7 +5,7 @@
 
 #include "battle/battle_fixture.h"
 #include "client/battle/game_mode.h"
-#include "client/frontend/net_message_handler.h"
+#include "client/frontend/online/net_message_handler.h"
 #include "online/online_fixture.h"
 #include "protocol/client_messages.h"
 #include "protocol/input_bits.h"

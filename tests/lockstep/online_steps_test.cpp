@@ -4,8 +4,8 @@
 #include "lockstep_fixture.h"
 
 #include "client/engine/app/random.h"
-#include "client/battle/scoreboard_task.h"
-#include "client/frontend/online_battle_link.h"
+#include "client/battle/screen/scoreboard_task.h"
+#include "client/frontend/online/online_battle_link.h"
 
 #include <algorithm>
 #include <map>

@@ -3,9 +3,9 @@
 // rebuild of the world around the restored units.
 #include "lockstep_fixture.h"
 
-#include "client/battle/robot_snapshot.h"
+#include "client/battle/online/robot_snapshot.h"
 #include "client/engine/app/random.h"
-#include "client/world/effect.h"
+#include "client/world/effects/effect.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 // The login scene driven by keys and typed text: the form's fields, the probe of the rooms, the connect and the
 // room's answers, and the address and name kept in Config.ini.
-#include "client/frontend/login_tasks.h"
+#include "client/frontend/online/login_tasks.h"
 #include "client/frontend/message_box_task.h"
-#include "client/frontend/net_texts.h"
+#include "client/frontend/online/net_texts.h"
 #include "e2e/own_network.h"
 #include "platform/window/key_map.h"
 #include "protocol/server_messages.h"

@@ -2,8 +2,8 @@
 // tables, the short and foreign messages it ignores, and the pilot files it stores for a slot.
 #include "client/engine/app/scene.h"
 #include "client/engine/sound/sound_manager.h"
-#include "client/frontend/net_message_handler.h"
-#include "client/frontend/online_battle_link.h"
+#include "client/frontend/online/net_message_handler.h"
+#include "client/frontend/online/online_battle_link.h"
 #include "online_fixture.h"
 #include "pilots/pilot_fixtures.h"
 #include "protocol/server_messages.h"

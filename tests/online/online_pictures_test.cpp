@@ -3,7 +3,7 @@
 // person to look at, and checked for what a player must see in them.
 #include "client/engine/app/game_texts.h"
 #include "client/engine/render/graphics_manager.h"
-#include "client/frontend/net_texts.h"
+#include "client/frontend/online/net_texts.h"
 #include "e2e/own_network.h"
 #include "platform/window/window.h"
 #include "scene_fixture.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "client/engine/app/scene.h"
-#include "client/frontend/net_login_scene.h"
-#include "client/frontend/net_room_scene.h"
+#include "client/frontend/online/net_login_scene.h"
+#include "client/frontend/online/net_room_scene.h"
 #include "online_fixture.h"
 #include "platform/window/event_pump.h"
 

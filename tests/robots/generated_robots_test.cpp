@@ -5,7 +5,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/assets/model_node.h"
 #include "client/robots/robot_type.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

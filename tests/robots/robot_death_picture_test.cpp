@@ -6,7 +6,7 @@
 
 #include "client/engine/app/random.h"
 #include "client/robots/robot.h"
-#include "client/world/effects_explosions.h"
+#include "client/world/effects/effects_explosions.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_save.h"
 #include "platform/math/matrix.h"

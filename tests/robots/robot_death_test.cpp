@@ -4,7 +4,7 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/effects_explosions.h"
+#include "client/world/effects/effects_explosions.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

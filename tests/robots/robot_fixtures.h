@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/robots/robot_type.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 #include "platform/os/text.h"
 #include "support/test_support.h"
 

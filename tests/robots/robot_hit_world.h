@@ -6,8 +6,8 @@
 
 #include "client/engine/assets/model_node.h"
 #include "client/world/attack_object.h"
-#include "client/world/blade_area.h"
-#include "client/world/field_blasts.h"
+#include "client/world/shots/blade_area.h"
+#include "client/world/shots/field_blasts.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 

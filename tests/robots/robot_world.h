@@ -7,7 +7,7 @@
 #include "client/robots/robot.h"
 #include "client/robots/robot_spawn.h"
 #include "client/robots/robot_type.h"
-#include "client/robots/script_event.h"
+#include "client/robots/script/script_event.h"
 #include "platform/os/text.h"
 #include "support/robot_folder.h"
 

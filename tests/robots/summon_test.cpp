@@ -5,7 +5,7 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/summon_circle.h"
+#include "client/world/shots/summon_circle.h"
 
 #include <cstring>
 #include <set>

@@ -2,7 +2,7 @@
 // the member view and the room log, and helpers that build client messages as raw bytes.
 #pragma once
 
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "server/room.h"
 #include "server/room_listener.h"
 #include "server/server_app.h"

@@ -1,6 +1,6 @@
 // Golden bytes of every client and server message: sizes, offsets and little-endian fields as sent.
 #include "client/engine/net/connection.h"
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "protocol/cp932_cut.h"
 #include "fake_room.h"
 #include "net/net_test_util.h"

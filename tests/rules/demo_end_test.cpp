@@ -4,9 +4,9 @@
 // result picture.
 #include "battle/battle_fixture.h"
 
-#include "client/battle/battle_rule_task.h"
+#include "client/battle/rules/battle_rule_task.h"
 #include "client/battle/game_mode.h"
-#include "client/battle/name_entry.h"
+#include "client/battle/screen/name_entry.h"
 #include "client/battle/return_to_title_task.h"
 #include "client/world/battle_ui_tasks.h"
 

@@ -4,9 +4,9 @@
 // results on Enter, the game end and the wait until the room takes the player out of the battle.
 #include "rule_fixture.h"
 
-#include "client/battle/net_results.h"
+#include "client/battle/screen/net_results.h"
 #include "client/engine/app/random.h"
-#include "client/robots/ai_opponent.h"
+#include "client/robots/pilot/ai_opponent.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // picture that then rises until Enter returns to the title.
 #include "rule_fixture.h"
 
-#include "client/battle/name_entry.h"
+#include "client/battle/screen/name_entry.h"
 #include "client/engine/app/app.h"
 
 namespace ruletest {

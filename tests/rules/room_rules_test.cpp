@@ -3,8 +3,8 @@
 // lost lobby connection that every waiting state but the echo waits checks.
 #include "rule_fixture.h"
 
-#include "client/battle/net_results.h"
-#include "client/frontend/net_texts.h"
+#include "client/battle/screen/net_results.h"
+#include "client/frontend/online/net_texts.h"
 #include "net/net_test_util.h"
 #include "protocol/client_messages.h"
 

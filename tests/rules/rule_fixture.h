@@ -8,7 +8,7 @@
 #include "world/world_fixture.h"
 
 #include "client/battle/battle_hooks.h"
-#include "client/battle/battle_rule_task.h"
+#include "client/battle/rules/battle_rule_task.h"
 #include "client/battle/return_to_title_task.h"
 #include "client/engine/app/app.h"
 #include "client/engine/input/key_repeat.h"

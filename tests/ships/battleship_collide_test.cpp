@@ -6,8 +6,8 @@
 #include "client/engine/assets/mesh.h"
 #include "client/robots/robot_type.h"
 #include "client/world/attack_object.h"
-#include "client/world/blade_area.h"
-#include "client/world/field_blasts.h"
+#include "client/world/shots/blade_area.h"
+#include "client/world/shots/field_blasts.h"
 
 #include <cfloat>
 #include <cmath>

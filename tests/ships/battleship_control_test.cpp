@@ -3,8 +3,8 @@
 #include "ship_world.h"
 
 #include "client/robots/robot_type.h"
-#include "client/world/beam_shots.h"
-#include "client/world/missiles.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/shots/missiles.h"
 
 #include <cmath>
 #include <cstring>

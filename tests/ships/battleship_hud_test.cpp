@@ -3,7 +3,7 @@
 // special fill, pilot face or name; the marker without a special bar; no name tags and no radar.
 #include "hud/hud_fixture.h"
 
-#include "client/robots/battleship.h"
+#include "client/robots/ships/battleship.h"
 
 #include <cmath>
 

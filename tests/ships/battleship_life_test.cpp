@@ -3,7 +3,7 @@
 #include "ship_world.h"
 
 #include "client/robots/robot_type.h"
-#include "client/world/field_object.h"
+#include "client/world/shots/field_object.h"
 #include "platform/os/text.h"
 
 #include <cstring>

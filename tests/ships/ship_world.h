@@ -8,7 +8,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"
-#include "client/robots/battleship.h"
+#include "client/robots/ships/battleship.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
 #include "platform/math/matrix.h"

@@ -2,11 +2,11 @@
 // not, blocks, reflections, the trembling ribbon and the burst shot that other shots burst.
 #include "shots_fixture.h"
 
-#include "client/world/beam_shots.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/sprite_streaks.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/effects/sprite_streaks.h"
 
 #include <cmath>
 #include <functional>

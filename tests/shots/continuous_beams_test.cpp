@@ -3,10 +3,10 @@
 // reflections.
 #include "shots_fixture.h"
 
-#include "client/world/continuous_beams.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/sprite_streaks.h"
+#include "client/world/shots/continuous_beams.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/effects/sprite_streaks.h"
 
 #include <cmath>
 #include <functional>

@@ -3,10 +3,10 @@
 #include "shots_fixture.h"
 
 #include "client/engine/app/random.h"
-#include "client/world/beam_shots.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/firing_effects.h"
-#include "client/world/missile_pod.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/firing_effects.h"
+#include "client/world/shots/missile_pod.h"
 
 #include <cmath>
 #include <set>

@@ -4,10 +4,10 @@
 // weakly), and the rocket that smokes only where it meets the ground.
 #include "shots_fixture.h"
 
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/missile_pod.h"
-#include "client/world/sprite_streaks.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/shots/missile_pod.h"
+#include "client/world/effects/sprite_streaks.h"
 
 #include <cmath>
 #include <set>

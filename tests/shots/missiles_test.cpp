@@ -3,11 +3,11 @@
 // camera shake, and their hit-point logic when shot at.
 #include "shots_fixture.h"
 
-#include "client/world/field_blasts.h"
-#include "client/world/effects_attached.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/missiles.h"
+#include "client/world/shots/field_blasts.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/shots/missiles.h"
 
 #include <cmath>
 #include <functional>

@@ -7,11 +7,11 @@
 
 #include "client/engine/files/scramble.h"
 #include "client/robots/robot_type.h"
-#include "client/world/beam_shots.h"
-#include "client/world/continuous_beams.h"
-#include "client/world/firing_effects.h"
-#include "client/world/missile_pod.h"
-#include "client/world/missiles.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/shots/continuous_beams.h"
+#include "client/world/effects/firing_effects.h"
+#include "client/world/shots/missile_pod.h"
+#include "client/world/shots/missiles.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_save.h"
 

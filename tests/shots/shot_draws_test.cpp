@@ -4,11 +4,11 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/beam_shots.h"
-#include "client/world/continuous_beams.h"
-#include "client/world/firing_effects.h"
-#include "client/world/missile_pod.h"
-#include "client/world/missiles.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/shots/continuous_beams.h"
+#include "client/world/effects/firing_effects.h"
+#include "client/world/shots/missile_pod.h"
+#include "client/world/shots/missiles.h"
 #include "client/world/state_hash.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The battle view of the render tests and benchmarks.
 #include "tests/support/battle_view.h"
 
-#include "client/battle/render_passes.h"
+#include "client/battle/render/render_passes.h"
 #include "client/engine/app/app.h"
 #include "client/engine/files/scramble.h"
 #include "client/engine/render/graphics_manager.h"

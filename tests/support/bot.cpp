@@ -1,7 +1,7 @@
 // The test bot: connections, the inbox its connection events fill, and the steps of a player.
 #include "tests/support/bot.h"
 
-#include "client/frontend/client_messages.h"
+#include "client/frontend/online/client_messages.h"
 #include "server/server_messages.h"
 
 #include <chrono>

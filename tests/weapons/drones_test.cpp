@@ -2,12 +2,12 @@
 // with their owner or their lifetime, the support drone's supply and the carrier's releases.
 #include "weapons_fixture.h"
 
-#include "client/world/beam_shots.h"
-#include "client/world/drones.h"
-#include "client/world/effects_attached.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/missile_pod.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/units/drones.h"
+#include "client/world/effects/effects_attached.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/shots/missile_pod.h"
 
 namespace weaponstest {
 namespace {

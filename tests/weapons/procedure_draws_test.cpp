@@ -5,16 +5,16 @@
 
 #include "support/random_draws.h"
 
-#include "client/world/beam_shots.h"
-#include "client/world/bombs.h"
-#include "client/world/drones.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/field_blasts.h"
-#include "client/world/firing_effects.h"
-#include "client/world/missiles.h"
-#include "client/world/remote_arm.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/shots/bombs.h"
+#include "client/world/units/drones.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/shots/field_blasts.h"
+#include "client/world/effects/firing_effects.h"
+#include "client/world/shots/missiles.h"
+#include "client/world/units/remote_arm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "support/random_draws.h"
 
 #include "client/engine/sound/sound_manager.h"
-#include "client/world/beam_shots.h"
-#include "client/world/continuous_beams.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/shots/continuous_beams.h"
 
 #include <algorithm>
 #include <cmath>

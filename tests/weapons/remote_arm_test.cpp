@@ -3,9 +3,9 @@
 // read once that robot is gone or made anew.
 #include "weapons_fixture.h"
 
-#include "client/world/beam_shots.h"
-#include "client/world/effects_explosions.h"
-#include "client/world/remote_arm.h"
+#include "client/world/shots/beam_shots.h"
+#include "client/world/effects/effects_explosions.h"
+#include "client/world/units/remote_arm.h"
 
 #include <set>
 

@@ -2,10 +2,10 @@
 // dock, its end when its owner dies on the way back, and the spinning pose its body is drawn at.
 #include "weapons_fixture.h"
 
-#include "client/world/effects_puffs.h"
-#include "client/world/effects_sparks.h"
-#include "client/world/sprite_streaks.h"
-#include "client/world/thrown_part.h"
+#include "client/world/effects/effects_puffs.h"
+#include "client/world/effects/effects_sparks.h"
+#include "client/world/effects/sprite_streaks.h"
+#include "client/world/units/thrown_part.h"
 
 namespace weaponstest {
 namespace {

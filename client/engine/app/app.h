@@ -2,7 +2,7 @@
 // start-up, window procedure, main loop and tear-down around them. Reached through GetApp.
 #pragma once
 
-#include "client/battle/score_table.h"
+#include "client/battle/screen/score_table.h"
 #include "client/engine/app/app_services.h"
 #include "client/engine/text/chat_log.h"
 #include "client/engine/app/name_list.h"

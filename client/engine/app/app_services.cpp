@@ -3,8 +3,8 @@
 #include "client/engine/app/app_services.h"
 #include "client/engine/input/input_manager.h"
 #include "client/engine/sound/sound_manager.h"
-#include "client/frontend/net_login_scene.h"
-#include "client/frontend/chara_select_scene.h"
+#include "client/frontend/online/net_login_scene.h"
+#include "client/frontend/select/chara_select_scene.h"
 #include "client/frontend/setting_dialog.h"
 #include "client/frontend/title_scene.h"
 

@@ -253,6 +253,8 @@ TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherS
 // long stretch (the ships' first seven escort waves); a drawn one agrees with them past the first wave (drawing is
 // slow on the software renderer, so it covers a shorter stretch).
 TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestInTwoProcesses) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized robot plays these frames several times slower";
     constexpr size_t kBlitzFrames = 9200;
     constexpr size_t kDrawnFrames = 1400;
     testsupport::TempDir files;
@@ -360,10 +362,14 @@ void ExpectDemoEndsAlikeInTwoProcesses(const std::vector<std::string>& env, int 
 }
 
 TEST_F(BattleProcessTest, SurvivalDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized robot plays these frames several times slower";
     ExpectDemoEndsAlikeInTwoProcesses({"ROBOT_NO_DRAW=1"}, 4);
 }
 
 TEST_F(BattleProcessTest, TeamBattleDemoPlaysToItsEndAndBackToTheTitleAlikeInTwoProcesses) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized robot plays these frames several times slower";
     testsupport::TempDir files;
     const std::string replay = files / "replay";
     testsupport::WriteFile(replay, kTeamBattleDemoReplay);

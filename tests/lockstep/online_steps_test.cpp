@@ -1,6 +1,8 @@
 // The online frame steps against stand-in server ports: the own input every SyncLevel frames and its use delay
 // frames later, the held frame and its time-out, ping and frame rate once per frame number, the spectator, the sync
 // check seen alike by every client, the players who leave, the wait for every set-up and a lost lobby.
+#include "client/battle/rules/battle_rule_task.h"
+#include "client/world/battle_ui_tasks.h"
 #include "lockstep_fixture.h"
 
 #include "client/engine/app/random.h"
@@ -290,12 +292,17 @@ TEST_F(OnlineStepTest, TheWaitStepWaitsForEverySetUpButNotForAPlayerWhoLeft) {
     EXPECT_EQ(scene->scoreboard->visible, 0);
 }
 
-TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleRunsOnWithoutWaiting) {
+// Nothing is awaited without the lobby; the mode's rule then sees the connection gone, shows its message and takes
+// the battle off the lockstep onto the scene's own clock.
+TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleRunsOnWithoutWaitingUntilItsRuleLetsItGo) {
     Start(0, false);
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(StepOnce(), 0);
-    EXPECT_EQ(scene->frameStep, &BattleScene::NetWaitStep) << "nobody's set-up is awaited either";
-    EXPECT_EQ(scene->frameCounter, 30u);
+    EXPECT_EQ(StepOnce(), 0);
+    EXPECT_EQ(scene->frameCounter, 1u) << "nobody's set-up is awaited";
+    EXPECT_EQ(scene->frameStep, &BattleScene::Step) << "the rule ends the lockstep";
+    bool message = false;
+    for (Task* t = scene->tasks.First(); !scene->tasks.IsEnd(t); t = t->next)
+        message = message || (t->key == kDisconnectMessageKey && dynamic_cast<MessageBoxTask*>(t));
+    EXPECT_TRUE(message) << "the lost connection's message";
 }
 
 TEST_F(OnlineStepTest, PilotLinesAndChatBalloonsReachTheUnitsOfTheirSlots) {

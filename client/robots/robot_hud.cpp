@@ -28,7 +28,6 @@ constexpr uint32_t kAllyName = 0xFF0000C0u;
 constexpr uint32_t kEnemyName = 0xFFC00000u;
 constexpr uint32_t kSpecialBack = 0xFF481200u;
 constexpr uint32_t kSpecialFront = 0xFFFF541Au;
-constexpr uint32_t kHpDigits = 0xC8FF742Fu;
 constexpr uint32_t kFaceTint = 0xC0FFFFFFu;
 constexpr uint32_t kHalo = 0x80FFFFFFu;
 
@@ -102,24 +101,14 @@ void Robot::DrawHud() {
     const uint32_t slowYellow = BlinkAlpha(f, 5) << 24 | 0xFFFF00u;
     const uint32_t fastRed = BlinkAlpha(f, 20) << 24 | 0xFF0000u;
 
-    struct Arrow {
-        int slot;
-        float x, y;
-    };
-    static const Arrow kArrows[kWarningSides] = {
+    static const WarningArrow kArrows[kWarningSides] = {
         {kHudArrowLeft, 0, 256}, {kHudArrowFront, 384, 0}, {kHudArrowRight, 960, 256}, {kHudArrowRear, 384, 704}};
-    for (int e = 0; e < kWarningSides; ++e) {
-        if (warningKind[e] != 0)
-            DrawLayoutPicture(*scene, kArrows[e].slot, nullptr, kArrows[e].x, kArrows[e].y,
-                              warningKind[e] == 1 ? slowYellow : fastRed);
-    }
+    DrawWarningArrows(*scene, warningKind, kArrows, slowYellow, fastRed);
 
     DrawColumn(*scene, kHudBoostFill, 32, boost, boostMax);
     DrawColumn(*scene, kHudEnergyFill, 72, energy, energyMax);
 
-    const plat::gfx::Rect panel = {0, 0, 313, 129};
-    DrawLayoutPicture(*scene, kHudPanel, &panel, 8, 638, kHudWhite);
-    scene->DrawNumber(hp, 154, 650, 1.0f, -10, kHpDigits);
+    DrawHpPanel(*scene, hp);
 
     DrawLayoutPicture(*scene, kHudSpecialFrame, nullptr, 196, 742, kHudWhite);
     const float u = FillFraction(specialGauge, kSpecialFull);

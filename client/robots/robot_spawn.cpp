@@ -52,18 +52,6 @@ ModelNode* FindPoint(const Robot& r, uint8_t mode, const char* name) {
     return nullptr;
 }
 
-// HP x multiplier, truncated toward zero; what no int32 holds is held at its limit.
-int32_t ScaledHp(int32_t hp, float multiplier) {
-    const float v = float(hp) * multiplier;
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483520.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 void BindParts(Robot& r, const RobotType& t) {
     r.lowerBodyNode = Find(r.lowerModel, kLowerBodyPart);
     r.bodyNode = Find(r.upperModel, kBodyPart);
@@ -233,25 +221,14 @@ void BattleScene::SpawnRobot(Robot* r, int32_t typeIndex, float x, float y, floa
 
     BindParts(*r, t);
 
-    r->typeIndex = typeIndex;
-    r->team = team;
-    r->radarColour = team;
-    r->controlSource = controlSource;
-    r->lifeState = kLifeAlive;
+    SetSpawnIdentity(*r, t, typeIndex, team, controlSource, hpMultiplier);
     r->damping = kSpawnDamping;
     r->level = 1;
-    if (controlSource == kControlLocal || controlSource == kControlNetwork)
-        r->lockDistance = float(t.lockDist);
-    else if (controlSource == kControlComputer)
-        r->lockDistance = kComputerLockDistance;
-    r->lives = t.restBody;
+    SetSpawnLockDistance(&r->lockDistance, t, controlSource);
     r->hitMesh = &t.hitMesh;
     r->hitUpMesh = &t.hitUpMesh;
     r->bodyRadius = kSpawnBodyRadius;
     r->hitRadius = kSpawnHitRadius;
-    std::memcpy(r->displayName, t.name, sizeof r->displayName);
-    std::memcpy(r->typeName, t.name, sizeof r->typeName);
-    r->hp = r->hpMax = ScaledHp(t.hp, hpMultiplier);
     r->boost = r->boostMax = t.generator;
     r->energy = r->energyMax = t.energy;
     r->boostRecovery = 24;
@@ -276,4 +253,35 @@ void BattleScene::SpawnRobot(Robot* r, int32_t typeIndex, float x, float y, floa
     if (r->bodyNode)
         r->upperModel.UpdatePoseSubtree(r->bodyNode, r->lowerBodyNode ? r->lowerBodyNode->world : world);
     BuildPartArray(*r);
+}
+
+int32_t ScaledHp(int32_t hp, float multiplier) {
+    const float v = float(hp) * multiplier;
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483520.0f)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
+void SetSpawnIdentity(Combatant& c, const RobotType& t, int32_t typeIndex, int32_t team, uint8_t controlSource,
+                      float hpMultiplier) {
+    c.typeIndex = typeIndex;
+    c.team = team;
+    c.radarColour = team;
+    c.controlSource = controlSource;
+    c.lifeState = kLifeAlive;
+    c.lives = t.restBody;
+    std::memcpy(c.displayName, t.name, sizeof c.displayName);
+    std::memcpy(c.typeName, t.name, sizeof c.typeName);
+    c.hp = c.hpMax = ScaledHp(t.hp, hpMultiplier);
+}
+
+void SetSpawnLockDistance(float* lockDistance, const RobotType& t, uint8_t controlSource) {
+    if (controlSource == kControlLocal || controlSource == kControlNetwork)
+        *lockDistance = float(t.lockDist);
+    else if (controlSource == kControlComputer)
+        *lockDistance = kComputerLockDistance;
 }

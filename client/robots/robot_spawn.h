@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+class Combatant;
 class Robot;
+struct RobotType;
 class WorldObjectList;
 
 constexpr uint32_t kNoCombatantId = 0xFFFFFFFFu; // reads as -1, "no target", in the online snapshot
@@ -18,3 +20,11 @@ constexpr int32_t kColourTableEntries = 20;
 void RobotLoaderThread(int32_t* typeIndex);
 // A robot in front of the list's robots of an equal key (0 becomes 1, 4294967295 becomes 4294967294).
 Robot* NewRobot(WorldObjectList& list, uint32_t key);
+
+// HP x multiplier, truncated toward zero; what no int32 holds is held at its limit.
+int32_t ScaledHp(int32_t hp, float multiplier);
+// What a new robot or ship takes from its type row, team and control: alive, named, with its lives and scaled HP.
+void SetSpawnIdentity(Combatant& c, const RobotType& t, int32_t typeIndex, int32_t team, uint8_t controlSource,
+                      float hpMultiplier);
+// The lock-on reach of a unit under this control; other controls leave it as it stands.
+void SetSpawnLockDistance(float* lockDistance, const RobotType& t, uint8_t controlSource);

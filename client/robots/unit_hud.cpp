@@ -20,6 +20,7 @@ namespace {
 
 constexpr int32_t kColumnHeight = 600;
 constexpr int32_t kColumnWidth = 28;
+constexpr uint32_t kHpDigits = 0xC8FF742Fu;
 
 // The part of a column gauge that is empty, in texels from its top (0 full, 600 empty).
 int32_t EmptyTexels(int32_t value, int32_t capacity) {
@@ -95,4 +96,19 @@ void DrawLockRings(BattleScene& scene, float x, float y, float s, uint32_t argb,
     // To the window's corner rather than the layout's, so a wide window keeps the text at its right edge.
     const plat::gfx::Rect rect = {int(x + 36), int(y + 10), std::max(app.width, 1024), std::max(app.height, 768)};
     DrawWindowText(scene, 0, text, rect, plat::gfx::kTextLeft, kHudGreen);
+}
+
+void DrawWarningArrows(BattleScene& scene, const uint8_t* warningKind, const WarningArrow* arrows, uint32_t kindOne,
+                       uint32_t otherKinds) {
+    for (int e = 0; e < kWarningSides; ++e) {
+        if (warningKind[e] != 0)
+            DrawLayoutPicture(scene, arrows[e].slot, nullptr, arrows[e].x, arrows[e].y,
+                              warningKind[e] == 1 ? kindOne : otherKinds);
+    }
+}
+
+void DrawHpPanel(BattleScene& scene, int32_t hp) {
+    const plat::gfx::Rect panel = {0, 0, 313, 129};
+    DrawLayoutPicture(scene, kHudPanel, &panel, 8, 638, kHudWhite);
+    scene.DrawNumber(hp, 154, 650, 1.0f, -10, kHpDigits);
 }

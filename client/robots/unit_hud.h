@@ -1,5 +1,6 @@
 // Drawing pieces the cockpit displays of robots and battleships share: the pilot's face, the blink of the warning
-// arrows, the caption over a unit, the lock rings, the gauge columns and the strip gauges.
+// arrows and the arrows themselves, the hit-point panel, the caption over a unit, the lock rings, the gauge columns and
+// the strip gauges.
 #pragma once
 
 #include "platform/gfx/types.h"
@@ -35,3 +36,14 @@ void DrawLockRings(BattleScene& scene, float x, float y, float s, uint32_t argb,
 void DrawColumn(BattleScene& scene, int fillSlot, float x, int32_t value, int32_t capacity);
 // The left part of a strip picture, u of its width.
 void DrawStripPart(BattleScene& scene, int slot, float u, float x, float y, uint32_t argb);
+
+// A warning arrow's picture and where it stands on the layout, one a side.
+struct WarningArrow {
+    int slot;
+    float x, y;
+};
+// The arrows of the sides a warning is raised on: kind 1 in the first colour, the others in the second.
+void DrawWarningArrows(BattleScene& scene, const uint8_t* warningKind, const WarningArrow* arrows, uint32_t kindOne,
+                       uint32_t otherKinds);
+// The hit-point panel in the lower left with the hit points on it.
+void DrawHpPanel(BattleScene& scene, int32_t hp);

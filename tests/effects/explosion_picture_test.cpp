@@ -8,6 +8,7 @@
 #include "client/world/effects/effects_explosions.h"
 #include "client/world/effects/effects_puffs.h"
 #include "platform/gfx/device.h"
+#include "support/battle_picture.h"
 #include "platform/gfx/image_save.h"
 #include "platform/math/vector.h"
 
@@ -17,42 +18,18 @@
 namespace effectstest {
 namespace {
 
+using testsupport::WorldStep;
 using worldtest::kDeviceHeight;
 using worldtest::kDeviceWidth;
-
-constexpr uint32_t kNoFilter = 1;
-
-// The world pass of the battle, as its update and collision tasks run it.
-class WorldStep : public Task {
-public:
-    int Update() override {
-        scene->UpdateWorldObjects();
-        scene->CollideWorldObjects();
-        return kTaskKeep;
-    }
-    BattleScene* scene = nullptr;
-};
 
 // The translucent passes: effects, then attack objects, with lighting, fog, depth writes and culling off.
 class TranslucentView : public Task {
 public:
     void Draw3D() override {
-        plat::gfx::Device* d = GetGraphicsManager().device.get();
-        using plat::gfx::RenderState;
-        d->SetRenderState(RenderState::kLighting, 0);
-        d->SetRenderState(RenderState::kFogEnable, 0);
-        d->SetRenderState(RenderState::kZWriteEnable, 0);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
+        testsupport::BeginTranslucent();
         DrawWorldList(scene->effects);
         DrawWorldList(scene->attackObjects);
-        d->SetRenderState(RenderState::kLighting, 1);
-        d->SetRenderState(RenderState::kFogEnable, 1);
-        d->SetRenderState(RenderState::kZWriteEnable, 1);
-        d->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
-        d->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullCcw);
-        d->Finish();
-        frame = d->ReadBackBuffer();
+        frame = testsupport::EndTranslucent();
     }
     std::vector<uint32_t> frame;
     BattleScene* scene = nullptr;
@@ -65,28 +42,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(worldtest::EnsureDevice()) << "no OpenGL 4.5 device";
         worldtest::ResetBattleApp();
-        App& app = GetApp();
-        const char* game = std::getenv("GAME_DIR");
+        const char* game = testsupport::StartPictureApp(kDeviceWidth, kDeviceHeight);
         ASSERT_TRUE(game);
-        std::snprintf(app.startDirectory, kStartDirectorySize, "%s", game);
-        app.width = kDeviceWidth;
-        app.height = kDeviceHeight;
-        app.far = 5;
         GetGraphicsManager().SetDefaultStates();
         scene = std::make_unique<BattleScene>();
-        scene->stage.Reset();
-        scene->stage.LoadMapScript((std::string(game) + "/map/City/Script.spt").c_str(), kDataFileKey);
-        BuildMapGrid(*scene);
-        const std::pair<int, const char*> pictures[] = {{2, "explode2.png"}, {3, "explode1.png"}, {10, "beamHit.png"},
-                                                        {14, "beam2.png"},   {18, "smoke2.png"},  {20, "WindRing.png"}};
-        for (const auto& [slot, name] : pictures) {
-            const std::string path = std::string(game) + "/Texture/" + name;
-            ASSERT_EQ(scene->effectTextures[slot].LoadScrambledFile(path.c_str(), kTextureDefault, kTextureDefault, 1,
-                                                                    0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
-                                                                    kNoFilter, kNoFilter, 0, nullptr, kDataFileKey),
-                      1)
-                << name;
-        }
+        testsupport::LoadCity(*scene, game);
+        ASSERT_EQ(testsupport::LoadEffectPictures(*scene, game,
+                                                  {{2, "explode2.png"},
+                                                   {3, "explode1.png"},
+                                                   {10, "beamHit.png"},
+                                                   {14, "beam2.png"},
+                                                   {18, "smoke2.png"},
+                                                   {20, "WindRing.png"}}),
+                  "");
     }
     void TearDown() override {
         scene.reset();

@@ -8,6 +8,7 @@
 #include "client/robots/robot.h"
 #include "client/world/effects/effects_explosions.h"
 #include "platform/gfx/device.h"
+#include "support/battle_picture.h"
 #include "platform/gfx/image_save.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -18,20 +19,9 @@
 namespace {
 
 using plat::math::Vec3;
+using testsupport::WorldStep;
 using worldtest::kDeviceHeight;
 using worldtest::kDeviceWidth;
-
-constexpr uint32_t kNoFilter = 1;
-
-class WorldStep : public Task {
-public:
-    int Update() override {
-        scene->UpdateWorldObjects();
-        scene->CollideWorldObjects();
-        return kTaskKeep;
-    }
-    BattleScene* scene = nullptr;
-};
 
 // The robot's model, lit, then the effects translucent over everything; keeps the frame after each.
 class UnitView : public Task {
@@ -42,19 +32,9 @@ public:
         robot->lowerModel.Draw();
         d->Finish();
         withRobot = d->ReadBackBuffer();
-        d->SetRenderState(RenderState::kLighting, 0);
-        d->SetRenderState(RenderState::kFogEnable, 0);
-        d->SetRenderState(RenderState::kZWriteEnable, 0);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
+        testsupport::BeginTranslucent();
         DrawWorldList(scene->effects);
-        d->SetRenderState(RenderState::kLighting, 1);
-        d->SetRenderState(RenderState::kFogEnable, 1);
-        d->SetRenderState(RenderState::kZWriteEnable, 1);
-        d->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
-        d->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullCcw);
-        d->Finish();
-        frame = d->ReadBackBuffer();
+        frame = testsupport::EndTranslucent();
     }
     Robot* robot = nullptr;
     BattleScene* scene = nullptr;
@@ -87,28 +67,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(worldtest::EnsureDevice()) << "no OpenGL 4.5 device";
         worldtest::ResetBattleApp();
-        App& app = GetApp();
-        const char* game = std::getenv("GAME_DIR");
+        const char* game = testsupport::StartPictureApp(kDeviceWidth, kDeviceHeight);
         ASSERT_TRUE(game);
-        std::snprintf(app.startDirectory, kStartDirectorySize, "%s", game);
-        app.width = kDeviceWidth;
-        app.height = kDeviceHeight;
-        app.far = 5;
-        app.robotFolders.Set(0, "robo/KD-05");
-        app.robotFolders.count = 1;
+        GetApp().robotFolders.Set(0, "robo/KD-05");
+        GetApp().robotFolders.count = 1;
         GetGraphicsManager().SetDefaultStates();
         scene = std::make_unique<BattleScene>();
-        scene->stage.Reset();
-        scene->stage.LoadMapScript((std::string(game) + "/map/City/Script.spt").c_str(), kDataFileKey);
-        BuildMapGrid(*scene);
-        for (const auto& [slot, name] : {std::pair<int, const char*>{2, "explode2.png"}, {3, "explode1.png"}}) {
-            const std::string path = std::string(game) + "/Texture/" + name;
-            ASSERT_EQ(scene->effectTextures[slot].LoadScrambledFile(path.c_str(), kTextureDefault, kTextureDefault, 1,
-                                                                    0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
-                                                                    kNoFilter, kNoFilter, 0, nullptr, kDataFileKey),
-                      1)
-                << name;
-        }
+        testsupport::LoadCity(*scene, game);
+        ASSERT_EQ(testsupport::LoadEffectPictures(*scene, game, {{2, "explode2.png"}, {3, "explode1.png"}}), "");
     }
     void TearDown() override {
         scene.reset();

@@ -13,6 +13,7 @@
 #include "client/world/shots/missile_pod.h"
 #include "client/world/shots/missiles.h"
 #include "platform/gfx/device.h"
+#include "support/battle_picture.h"
 #include "platform/gfx/image_save.h"
 
 #include <cstdlib>
@@ -22,10 +23,10 @@
 namespace shotstest {
 namespace {
 
+using testsupport::WorldStep;
 using worldtest::kDeviceHeight;
 using worldtest::kDeviceWidth;
 
-constexpr uint32_t kNoFilter = 1;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kShooterType = 11; // the artillery robot, which carries missile meshes
 constexpr int32_t kTargetType = 0;
@@ -37,17 +38,6 @@ const char* const kEffectPictures[] = {
     "sabel.png",        "sabel_line.png",  "beam2.png",    "Beam3.bmp",    "BlueRedBeam.png", "smoke.png",
     "smoke2.png",       "smokeline_b.png", "WindRing.png", "beam3.png",    "beam3Hit.png",    "summon.png",
     "BlueRedBeam2.png", "Beam4.png",       "Beam5.png",    "Beam6.png",    "Beam7.png",       "Beam8.png",
-};
-
-// The battle's world pass, as its update and collision tasks run it.
-class WorldStep : public Task {
-public:
-    int Update() override {
-        scene->UpdateWorldObjects();
-        scene->CollideWorldObjects();
-        return kTaskKeep;
-    }
-    BattleScene* scene = nullptr;
 };
 
 // The robots' models and the queued missile bodies, lit.
@@ -66,24 +56,11 @@ public:
 class TranslucentView : public Task {
 public:
     void Draw3D() override {
-        plat::gfx::Device* d = GetGraphicsManager().device.get();
-        using plat::gfx::RenderState;
-        d->SetRenderState(RenderState::kLighting, 0);
-        d->SetRenderState(RenderState::kFogEnable, 0);
-        d->SetRenderState(RenderState::kZWriteEnable, 0);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
-        d->SetRenderState(RenderState::kAlphaBlendEnable, 1);
+        testsupport::BeginTranslucent(true);
         DrawWorldList(scene->effects);
         DrawWorldList(scene->fieldObjects);
         DrawWorldList(scene->attackObjects);
-        d->SetRenderState(RenderState::kLighting, 1);
-        d->SetRenderState(RenderState::kFogEnable, 1);
-        d->SetRenderState(RenderState::kZWriteEnable, 1);
-        d->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
-        d->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullCcw);
-        d->Finish();
-        frame = d->ReadBackBuffer();
+        frame = testsupport::EndTranslucent();
     }
     std::vector<uint32_t> frame;
     BattleScene* scene = nullptr;
@@ -100,29 +77,17 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(worldtest::EnsureDevice()) << "no OpenGL 4.5 device";
         worldtest::ResetBattleApp();
-        App& app = GetApp();
-        const char* game = std::getenv("GAME_DIR");
+        const char* game = testsupport::StartPictureApp(kDeviceWidth, kDeviceHeight);
         ASSERT_TRUE(game);
-        std::snprintf(app.startDirectory, kStartDirectorySize, "%s", game);
-        app.width = kDeviceWidth;
-        app.height = kDeviceHeight;
-        app.far = 5;
-        app.FillFolderLists();
+        GetApp().FillFolderLists();
         GetGraphicsManager().SetDefaultStates();
         scene = std::make_unique<BattleScene>();
-        scene->stage.Reset();
-        scene->stage.LoadMapScript((std::string(game) + "/map/City/Script.spt").c_str(), kDataFileKey);
-        BuildMapGrid(*scene);
-        for (int slot = 0; slot < int(std::size(kEffectPictures)); ++slot) {
-            if (!kEffectPictures[slot])
-                continue;
-            const std::string path = std::string(game) + "/Texture/" + kEffectPictures[slot];
-            ASSERT_EQ(scene->effectTextures[slot].LoadScrambledFile(path.c_str(), kTextureDefault, kTextureDefault, 1,
-                                                                    0, plat::gfx::PixelFormat::kUnknown, kPoolManaged,
-                                                                    kNoFilter, kNoFilter, 0, nullptr, kDataFileKey),
-                      1)
-                << kEffectPictures[slot];
-        }
+        testsupport::LoadCity(*scene, game);
+        std::vector<testsupport::EffectPicture> pictures;
+        for (int slot = 0; slot < int(std::size(kEffectPictures)); ++slot)
+            if (kEffectPictures[slot])
+                pictures.emplace_back(slot, kEffectPictures[slot]);
+        ASSERT_EQ(testsupport::LoadEffectPictures(*scene, game, pictures), "");
         ground = Ground(kShooterX, kShooterZ);
         // The line of fire runs along +x down a street.
         shooter = scene->CreateRobot(kShooterType, kShooterX, ground, kShooterZ, 1, 1, kControlNetwork, 0, 90);

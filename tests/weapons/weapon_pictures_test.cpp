@@ -15,6 +15,7 @@
 #include "client/world/shots/missiles.h"
 #include "client/world/units/remote_arm.h"
 #include "platform/gfx/device.h"
+#include "support/battle_picture.h"
 #include "platform/gfx/image_save.h"
 
 #include <functional>
@@ -22,18 +23,9 @@
 namespace weaponstest {
 namespace {
 
+using testsupport::WorldStep;
 using worldtest::kDeviceHeight;
 using worldtest::kDeviceWidth;
-
-class WorldStep : public Task {
-public:
-    int Update() override {
-        scene->UpdateWorldObjects();
-        scene->CollideWorldObjects();
-        return kTaskKeep;
-    }
-    BattleScene* scene = nullptr;
-};
 
 // The robots' models and the queued meshes (drones, arms, missiles), lit.
 class SolidView : public Task {
@@ -51,24 +43,11 @@ public:
 class TranslucentView : public Task {
 public:
     void Draw3D() override {
-        plat::gfx::Device* d = GetGraphicsManager().device.get();
-        using plat::gfx::RenderState;
-        d->SetRenderState(RenderState::kLighting, 0);
-        d->SetRenderState(RenderState::kFogEnable, 0);
-        d->SetRenderState(RenderState::kZWriteEnable, 0);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
-        d->SetRenderState(RenderState::kAlphaBlendEnable, 1);
+        testsupport::BeginTranslucent(true);
         DrawWorldList(scene->effects);
         DrawWorldList(scene->fieldObjects);
         DrawWorldList(scene->attackObjects);
-        d->SetRenderState(RenderState::kLighting, 1);
-        d->SetRenderState(RenderState::kFogEnable, 1);
-        d->SetRenderState(RenderState::kZWriteEnable, 1);
-        d->SetRenderState(RenderState::kSrcBlend, plat::gfx::kBlendSrcAlpha);
-        d->SetRenderState(RenderState::kDestBlend, plat::gfx::kBlendInvSrcAlpha);
-        d->SetRenderState(RenderState::kCullMode, plat::gfx::kCullCcw);
-        d->Finish();
-        frame = d->ReadBackBuffer();
+        frame = testsupport::EndTranslucent();
     }
     std::vector<uint32_t> frame;
     BattleScene* scene = nullptr;
@@ -96,14 +75,9 @@ public:
     void SetUp() override {
         ASSERT_TRUE(worldtest::EnsureDevice()) << "no OpenGL 4.5 device";
         worldtest::ResetBattleApp();
-        App& app = GetApp();
-        const char* game = std::getenv("GAME_DIR");
+        const char* game = testsupport::StartPictureApp(kDeviceWidth, kDeviceHeight);
         ASSERT_TRUE(game);
-        std::snprintf(app.startDirectory, kStartDirectorySize, "%s", game);
-        app.width = kDeviceWidth;
-        app.height = kDeviceHeight;
-        app.far = 5;
-        app.FillFolderLists();
+        GetApp().FillFolderLists();
         GetGraphicsManager().SetDefaultStates();
     }
     void TearDown() override {
@@ -140,10 +114,7 @@ public:
             SetUp();
         }
         scene = std::make_unique<BattleScene>();
-        const std::string game = std::getenv("GAME_DIR");
-        scene->stage.Reset();
-        scene->stage.LoadMapScript((game + "/map/City/Script.spt").c_str(), kDataFileKey);
-        BuildMapGrid(*scene);
+        testsupport::LoadCity(*scene, std::getenv("GAME_DIR"));
         LoadBattleTextureTables(*scene);
         ground = Ground(kX, kZ);
         shooter = scene->CreateRobot(TypeOf(folder), kX, ground, kZ, 20, 1, kControlNetwork, 0, 90);

@@ -7,6 +7,7 @@
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model_node.h"
 #include "client/engine/render/transform.h"
+#include "client/robots/damage_arithmetic.h"
 #include "client/robots/robot.h"
 #include "client/robots/robot_type.h"
 #include "client/world/attack_object.h"
@@ -55,21 +56,6 @@ constexpr int32_t kBladeHitSound = 11; // "BeamHit2.wav"
 constexpr int32_t kReflectSound = 16;  // "BeamReflect.wav"
 constexpr int kHitStreaks = 20;
 constexpr int kHitSparks = 40;
-
-int32_t Saturate(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
-
-// Truncation toward zero of a float that may not fit.
-int64_t Truncate(float v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 9.2e18f)
-        return INT64_MAX;
-    if (v <= -9.2e18f)
-        return INT64_MIN;
-    return int64_t(v);
-}
 
 // A streak pose turned about Y by a drawn whole degree, laid down by 90 degrees about X.
 Mat4 StreakTurn() {

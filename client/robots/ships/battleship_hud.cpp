@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kHpDigits = 0xC8FF742Fu;
 constexpr float kReloadLength = 50.0f;
 constexpr float kReloadScale = 0.05f;
 
@@ -36,24 +35,14 @@ void Battleship::DrawHud() {
         return;
     DrawLockMarker();
 
-    struct Arrow {
-        int slot;
-        float x, y;
-    };
-    static const Arrow kArrows[kWarningSides] = {
+    static const WarningArrow kArrows[kWarningSides] = {
         {kHudArrowLeft, 0, 352}, {kHudArrowFront, 480, 0}, {kHudArrowRight, 960, 352}, {kHudArrowRear, 480, 704}};
-    for (int e = 0; e < kWarningSides; ++e) {
-        if (warningKind[e] != 0)
-            DrawLayoutPicture(*scene, kArrows[e].slot, nullptr, kArrows[e].x, kArrows[e].y,
-                              warningKind[e] == 1 ? kHudYellow : kHudRed);
-    }
+    DrawWarningArrows(*scene, warningKind, kArrows, kHudYellow, kHudRed);
 
     DrawColumn(*scene, kHudBoostFill, 32, engineGauge, engineCapacity);
     DrawColumn(*scene, kHudEnergyFill, 72, weaponGauge, weaponMax);
 
-    const plat::gfx::Rect panel = {0, 0, 313, 129};
-    DrawLayoutPicture(*scene, kHudPanel, &panel, 8, 638, kHudWhite);
-    scene->DrawNumber(hp, 154, 650, 1.0f, -10, kHpDigits);
+    DrawHpPanel(*scene, hp);
     DrawLayoutPicture(*scene, kHudSpecialFrame, nullptr, 196, 742, kHudWhite);
 
     // The weapon cooldowns run on the lower channel: the heavy shells, the two paired groups and the salvo.

@@ -23,18 +23,6 @@ ModelNode* Find(const Model& model, const char* name) {
     return name && name[0] ? model.FindNode(name) : nullptr;
 }
 
-// HP x multiplier, truncated toward zero; what no int32 holds is held at its limit.
-int32_t ScaledHp(int32_t hp, float multiplier) {
-    const float v = float(hp) * multiplier;
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return INT32_MAX;
-    if (v <= -2147483520.0f)
-        return INT32_MIN;
-    return int32_t(v);
-}
-
 void BindParts(Battleship& s, const RobotType& t) {
     s.bodyNode = Find(s.model, kBodyPart);
     for (int i = 0; i < kShipWeaponPoints && i < kWeaponPoints; ++i)
@@ -103,22 +91,11 @@ Battleship* BattleScene::SpawnBattleship(int32_t typeRow, float x, float y, floa
     world.m[3][2] += z;
     BindParts(*s, t);
 
-    s->typeIndex = typeRow;
-    s->team = team;
-    s->radarColour = team;
-    s->controlSource = controlSource;
-    s->lifeState = kLifeAlive;
-    if (controlSource == kControlLocal || controlSource == kControlNetwork)
-        s->lockDistance = float(t.lockDist);
-    else if (controlSource == kControlComputer)
-        s->lockDistance = kComputerLockDistance;
+    SetSpawnIdentity(*s, t, typeRow, team, controlSource, hpMultiplier);
+    SetSpawnLockDistance(&s->lockDistance, t, controlSource);
     s->hitMesh = &t.hitMesh;
-    s->lives = t.restBody;
     s->collisionRadius = kShipCollisionRadius;
     s->drawRadius = kShipDrawRadius;
-    std::memcpy(s->displayName, t.name, sizeof s->displayName);
-    std::memcpy(s->typeName, t.name, sizeof s->typeName);
-    s->hp = s->hpMax = ScaledHp(t.hp, hpMultiplier);
     s->engineGauge = s->engineCapacity = t.generator;
     s->weaponGauge = s->weaponMax = t.energy;
     s->engineRecovery = kShipEngineRecovery;

@@ -3,6 +3,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"
+#include "client/robots/death_blasts.h"
 #include "client/robots/robot.h"
 #include "client/world/battle_scene.h"
 #include "client/world/effects/effects_explosions.h"
@@ -22,27 +23,15 @@ constexpr int32_t kFireTexture = 3;     // "explode1.png"
 constexpr int32_t kSmallBlastSound = 3; // "explode_m.wav"
 constexpr int32_t kLargeBlastSound = 4; // "explode_l.wav"
 constexpr float kSmokeSize = 5.0f;
-constexpr int kCoreBlasts = 3;
-constexpr float kCoreSize = 10.0f;
-constexpr int kFlyingBlasts = 10;
-constexpr float kFlyingSize = 4.0f;
-constexpr int kDebrisBlasts = 10;
-constexpr float kDebrisSize = 1.0f;
-constexpr float kDebrisReach = 5.0f;
-constexpr int32_t kDebrisCount = 200;
 constexpr float kShakeScale = 1.5f;
 
-// Three draws, taken for z, then y, then x: component = scale x r + offset.
+// A robot takes its draws for z, then y, then x.
 Vec3 DrawnZYX(const Vec3& scale, const Vec3& offset) {
-    const float z = scale.z * RandomFraction() + offset.z;
-    const float y = scale.y * RandomFraction() + offset.y;
-    const float x = scale.x * RandomFraction() + offset.x;
-    return {x, y, z};
+    return DrawnVector(DrawOrder::kZYX, scale, offset);
 }
 
 const Vec3 kSmokeDrift{0.02f, 0.02f, 0.02f}, kSmokeDriftOffset{-0.01f, -0.01f, -0.01f};
 const Vec3 kSmokeSpread{0.8f, 0.8f, 0.8f}, kSmokeSpreadOffset{-0.4f, -0.4f, -0.4f};
-const Vec3 kBlastSpread{6, 4, 6}, kBlastSpreadOffset{-3, -1, -3};
 const Vec3 kFling{0.56f, 0.25f, 0.56f}, kFlingOffset{-0.28f, 0, -0.28f};
 } // namespace
 
@@ -76,22 +65,7 @@ int32_t Robot::UpdateDestruction() {
         return 0;
     }
     if (n == kExplosionFrame) {
-        for (int i = 0; i < kCoreBlasts; ++i) {
-            const Vec3 p = body + DrawnZYX(kBlastSpread, kBlastSpreadOffset);
-            effects.Create<GrowingExplosion>(4)->Launch(p, kCoreSize, {}, kEffectAlpha, EffectTexture(kFireTexture),
-                                                        kWhite);
-        }
-        for (int i = 0; i < kFlyingBlasts; ++i) {
-            const Vec3 v = DrawnZYX(kFling, kFlingOffset);
-            const Vec3 p = body + DrawnZYX(kBlastSpread, kBlastSpreadOffset);
-            effects.Create<GrowingExplosion>(3)->Launch(p, kFlyingSize, v, kEffectAlpha, EffectTexture(kFireTexture),
-                                                        kWhite);
-        }
-        for (int i = 0; i < kDebrisBlasts; ++i) {
-            const Vec3 v = DrawnZYX(kFling, kFlingOffset);
-            effects.Create<BigExplosion>(1)->Launch(body + v * kDebrisReach, kDebrisSize, v, kEffectAlpha, nullptr,
-                                                    kWhite, kDebrisCount);
-        }
+        LaunchDeathBlasts(effects, body, DrawOrder::kZYX, kFling, kFlingOffset);
         if (pilot >= 0 && pilot < kPilotResourceSets && IsViewedOrNearCamera())
             GetApp().pilots.sets[pilot].PlayDieVoice();
         PlayImpactSound(kLargeBlastSound, at);

@@ -2,6 +2,7 @@
 // body (blades are in robot_blade_hit.cpp), and the damage rule that every hit goes through.
 #include "client/engine/app/random.h"
 #include "client/engine/assets/model_node.h"
+#include "client/robots/damage_arithmetic.h"
 #include "client/robots/robot.h"
 #include "client/robots/robot_type.h"
 #include "client/world/attack_object.h"
@@ -34,21 +35,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 Vec3 Row(const plat::math::Matrix& m, int r) {
     return {m.m[r][0], m.m[r][1], m.m[r][2]};
-}
-
-int32_t Saturate(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
-
-// Truncation toward zero of a float that may not fit.
-int64_t Truncate(float v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 9.2e18f)
-        return INT64_MAX;
-    if (v <= -9.2e18f)
-        return INT64_MIN;
-    return int64_t(v);
 }
 
 void RaiseGauge(int32_t& gauge, int64_t amount) {

@@ -158,6 +158,17 @@ bool PayEnergy(Robot& r, int32_t cost) {
     return true;
 }
 
+BattleScene* Battle() {
+    return CurrentBattleScene();
+}
+
+ModelNode* Ready(Robot& r, const ProcedureArgs& args) {
+    ModelNode* point = WeaponPoint(r, args.words[kPointWord]);
+    if (!point || !Battle() || !PayEnergy(r, args.words[kCostWord]))
+        return nullptr;
+    return point;
+}
+
 Muzzle PointMuzzle(const ModelNode* point) {
     Muzzle muzzle;
     muzzle.m = point->world;

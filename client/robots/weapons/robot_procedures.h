@@ -40,6 +40,9 @@ Texture* Picture(int32_t n);
 
 // Energy below the cost: false and nothing paid. Otherwise it is paid (never below 0).
 bool PayEnergy(Robot& r, int32_t cost);
+BattleScene* Battle();
+// The weapon point, the scene and the energy: nullptr (nothing paid) when any is missing.
+ModelNode* Ready(Robot& r, const ProcedureArgs& args);
 
 // Where a shot leaves from and at whom: M, its translation P, the target and the turn rate.
 struct Muzzle {

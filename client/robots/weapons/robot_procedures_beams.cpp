@@ -25,10 +25,6 @@ constexpr int32_t kBulletSound = 13;
 constexpr char kForbiddenText[] =
     "\x82\xB1\x82\xCC\x8A\xD6\x90\x94\x82\xCD\x82\xC2\x82\xA9\x82\xC1\x82\xBF\x82\xE1\x83\x5F\x83\x81\x83\x7C";
 
-BattleScene* Battle() {
-    return CurrentBattleScene();
-}
-
 // The beam shot every variant launches: the muzzle's target and turn rate unless given.
 struct BeamLaunch {
     float halfWidth;
@@ -49,14 +45,6 @@ Shot* LaunchBeam(Robot& r, const Muzzle& muzzle, const plat::math::Matrix& start
     shot->Launch(start, b.halfWidth, b.points, b.speed, b.turnRate, kRibbonAdditive, Picture(b.texture), kWhite, &r,
                  muzzle.target, b.damage, b.down, b.force, a.flags, kReHit, b.segments, r.team, kLifetime);
     return shot;
-}
-
-// The weapon point, the scene and the energy: nullptr (nothing paid) when any is missing.
-ModelNode* Ready(Robot& r, const ProcedureArgs& args) {
-    ModelNode* point = WeaponPoint(r, args.words[kPointWord]);
-    if (!point || !Battle() || !PayEnergy(r, args.words[kCostWord]))
-        return nullptr;
-    return point;
 }
 
 void ReportForbiddenOnce() {

@@ -40,17 +40,6 @@ constexpr float kFireBallDrift = 0.04f; // each component from -0.02 to 0.02
 constexpr float kFireBallAdditive = 18;
 constexpr float kFireBallDamping = 0.96f;
 
-BattleScene* Battle() {
-    return CurrentBattleScene();
-}
-
-ModelNode* Ready(Robot& r, const ProcedureArgs& args) {
-    ModelNode* point = WeaponPoint(r, args.words[kPointWord]);
-    if (!point || !Battle() || !PayEnergy(r, args.words[kCostWord]))
-        return nullptr;
-    return point;
-}
-
 // The bombs' shared end: the wind ring, the hit flash and the blast sound.
 void BombEnd(const Muzzle& muzzle) {
     WindRing(muzzle.p);

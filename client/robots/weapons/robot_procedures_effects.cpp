@@ -24,10 +24,6 @@ constexpr int32_t kNoTexture = -1;
 constexpr float kWingWidth = 0.75f, kWingHeight = 3.0f;
 constexpr int32_t kWingTexture = 35;
 
-BattleScene* Battle() {
-    return CurrentBattleScene();
-}
-
 // Kept in the first free entry; with all 30 in use the area still works, only nothing holds it.
 void KeepAttached(Robot& r, WorldObject* area) {
     for (WorldObject*& entry : r.attached) {

@@ -22,17 +22,6 @@ constexpr int32_t kPodSound = 0;
 constexpr int32_t kMissileMesh = 0;
 constexpr int32_t kBigMissileMesh = 1;
 
-BattleScene* Battle() {
-    return CurrentBattleScene();
-}
-
-ModelNode* Ready(Robot& r, const ProcedureArgs& args) {
-    ModelNode* point = WeaponPoint(r, args.words[kPointWord]);
-    if (!point || !Battle() || !PayEnergy(r, args.words[kCostWord]))
-        return nullptr;
-    return point;
-}
-
 int32_t SpreadDegrees() {
     return int32_t(RandomNext() % 31) - 15;
 }

@@ -52,10 +52,6 @@ constexpr int32_t kThrowBlend = 2;
 constexpr int32_t kThrowReHit = 5;
 constexpr int32_t kThrowLifetime = 30;
 
-BattleScene* Battle() {
-    return CurrentBattleScene();
-}
-
 int32_t Pulse() {
     return int32_t(RandomNext() % kPulseDraw) - kPulseOffset;
 }

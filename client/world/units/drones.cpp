@@ -1,6 +1,7 @@
 // Drones: the launch, the hover, approach and engage states with each kind's roll and attack, the end of life, and
 // what a hit on a wall or by a shot does.
 #include "client/world/units/drones.h"
+#include "client/world/units/unit_launch.h"
 
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
@@ -166,19 +167,11 @@ Drone* CreateDrone(DroneKind kind) {
 void Drone::Launch(const Mat4& start, int32_t blend, uint32_t argb, Combatant* firer, Combatant* aim, int32_t side,
                    int16_t points, Mesh* bodyMesh, uint8_t bodyRenderMode, int32_t frames, int32_t threshold) {
     SpriteObject::Launch(start, kDroneHalfWidth, kDroneTrailPoints, blend, nullptr, argb);
-    owner = firer;
-    target = aim;
-    team = side;
-    hitPoints = points;
-    mesh = bodyMesh;
-    if (!GetApp().disableShader)
-        renderMode = bodyRenderMode;
+    TakeLaunchOrders(*this, firer, aim, side, points, bodyMesh, bodyRenderMode);
     lifetime = frames;
     engagement = threshold;
     collideFlags = kDroneCollide;
-    damage = downValue = modeFlags = reHitFrames = 0;
-    knockBack = 0;
-    segmentCount = 1;
+    ClearHitValues(*this);
     speed = turnRate = 0;
     state = kDroneHover;
     age = stateFrames = 0;

@@ -1,6 +1,7 @@
 // The remote arm: launch and attach, the states from the slide-out to the dock, its shots, burners, and what a
 // wall or a shot does to it.
 #include "client/world/units/remote_arm.h"
+#include "client/world/units/unit_launch.h"
 
 #include "client/engine/app/app.h"
 #include "client/engine/app/random.h"
@@ -89,19 +90,11 @@ void RemoteArm::Launch(const Mat4& start, float width, int32_t maxPoints, float 
                        int32_t blend, Texture* ribbonTexture, uint32_t argb, Combatant* firer, Combatant* aim,
                        int32_t side, int16_t points, Mesh* bodyMesh, uint8_t bodyRenderMode) {
     SpriteObject::Launch(start, width, maxPoints, blend, ribbonTexture, argb);
-    owner = firer;
-    target = aim;
-    team = side;
-    hitPoints = points;
-    mesh = bodyMesh;
-    if (!GetApp().disableShader)
-        renderMode = bodyRenderMode;
+    TakeLaunchOrders(*this, firer, aim, side, points, bodyMesh, bodyRenderMode);
     cruiseSpeed = flightSpeed;
     cruiseTurnRate = flightTurn;
     collideFlags = kArmCollide;
-    damage = downValue = modeFlags = reHitFrames = 0;
-    knockBack = 0;
-    segmentCount = 1;
+    ClearHitValues(*this);
     state = kArmLaunch;
     age = stateFrames = 0;
     launchOffset = kFirstOffset;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -108,6 +109,20 @@ bool RunAll(const std::vector<std::function<bool()>>& jobs) {
     for (std::thread& t : threads)
         t.join();
     return ok;
+}
+
+bool WriteTexturePictures(const std::string& gameDir, std::span<const TexturePicture> pictures) {
+    std::vector<std::function<bool()>> jobs;
+    for (const TexturePicture& p : pictures)
+        jobs.push_back([&gameDir, &p] {
+            Canvas c(p.width, p.height);
+            if (!p.paint(&c)) {
+                std::fprintf(stderr, "datagen: no font for %s\n", p.file);
+                return false;
+            }
+            return WritePicture(gameDir + "/Texture/" + p.file, c, p.kind, true);
+        });
+    return RunAll(jobs);
 }
 
 } // namespace art

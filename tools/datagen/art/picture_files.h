@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,16 @@ std::vector<uint8_t> CubeDds(const std::array<Canvas, 6>& faces);
 
 // Runs the jobs on a few threads; true when every job returned true.
 bool RunAll(const std::vector<std::function<bool()>>& jobs);
+
+// A picture painted on a canvas of its size; paint returns false when a font it needs is missing.
+struct TexturePicture {
+    const char* file;
+    int width, height;
+    bool (*paint)(Canvas*);
+    FileKind kind = FileKind::kPng;
+};
+
+// Paints the pictures side by side and writes each scrambled in the game's Texture folder.
+bool WriteTexturePictures(const std::string& gameDir, std::span<const TexturePicture> pictures);
 
 } // namespace art

@@ -135,13 +135,7 @@ bool RightButton(Canvas* c) {
     return Button(c, true);
 }
 
-struct ScenePicture {
-    const char* file;
-    int width, height;
-    bool (*paint)(Canvas*);
-};
-
-const ScenePicture kPictures[] = {
+const art::TexturePicture kPictures[] = {
     {"netLogin.png", 1024, 768, LoginBackdrop},   {"netRoom.png", 1024, 768, RoomBackdrop},
     {"netRoomStart.png", 1024, 768, StartNotice}, {"NowBattle.png", 992, 42, NowBattle},
     {"RoomCursor.png", 32, 32, Pointer},          {"Button_L.png", 16, 16, LeftButton},
@@ -149,17 +143,7 @@ const ScenePicture kPictures[] = {
 };
 
 bool WriteScenePictures(const std::string& gameDir) {
-    std::vector<std::function<bool()>> jobs;
-    for (const ScenePicture& p : kPictures)
-        jobs.push_back([&gameDir, &p] {
-            Canvas c(p.width, p.height);
-            if (!p.paint(&c)) {
-                std::fprintf(stderr, "datagen: no font for %s\n", p.file);
-                return false;
-            }
-            return art::WritePicture(gameDir + "/Texture/" + p.file, c, art::FileKind::kPng, true);
-        });
-    return art::RunAll(jobs);
+    return art::WriteTexturePictures(gameDir, kPictures);
 }
 
 const art::ArtPart reg("frontend_pictures", WriteScenePictures);

@@ -226,13 +226,6 @@ bool WarningPlate(Canvas* out) {
     return art::DrawText(c, "警告 WARNING", 128, 13, s, art::Align::kCenter) >= 0;
 }
 
-struct HudPicture {
-    const char* file;
-    int width, height;
-    FileKind kind;
-    bool (*paint)(Canvas*);
-};
-
 template <Canvas (*F)()> bool Use(Canvas* c) {
     *c = F();
     return true;
@@ -263,40 +256,30 @@ Canvas ArrowDown() {
     return Arrow(3);
 }
 
-const HudPicture kPictures[] = {
-    {"sys1.png", 128, 128, FileKind::kPngKeyed, Use<Sight>},
-    {"Lock2.png", 64, 64, FileKind::kPngKeyed, Use<LockOuter>},
-    {"gauge1.png", 28, 600, FileKind::kPng, Use<BoostFill>},
-    {"gauge2.png", 32, 622, FileKind::kPng, Use<GaugeFrame>},
-    {"hp.png", 313, 129, FileKind::kPng, HpPanel},
-    {"sys3.png", 256, 64, FileKind::kPngKeyed, WarningPlate},
-    {"Lock.png", 64, 64, FileKind::kPngKeyed, Use<LockInner>},
-    {"dot.png", 1, 1, FileKind::kPngOpaque, Use<Dot>},
-    {"l.png", 256, 256, FileKind::kPng, Use<Radar>},
-    {"allow_l.png", 64, 256, FileKind::kPng, Use<ArrowLeft>},
-    {"allow_u.png", 256, 64, FileKind::kPng, Use<ArrowUp>},
-    {"allow_r.png", 64, 256, FileKind::kPng, Use<ArrowRight>},
-    {"allow_d.png", 256, 64, FileKind::kPng, Use<ArrowDown>},
-    {"gauge3.png", 28, 600, FileKind::kPng, Use<EnergyFill>},
-    {"window.png", 256, 90, FileKind::kPng, ScoreWindow},
-    {"rest.png", 32, 32, FileKind::kPng, Use<LifeIcon>},
-    {"Ext.png", 416, 24, FileKind::kPng, Use<SpecialOrange>},
-    {"Ext_w.png", 416, 24, FileKind::kPng, Use<SpecialFrame>},
-    {"Ext2.png", 416, 24, FileKind::kPng, Use<SpecialCharge>},
+const art::TexturePicture kPictures[] = {
+    {"sys1.png", 128, 128, Use<Sight>, FileKind::kPngKeyed},
+    {"Lock2.png", 64, 64, Use<LockOuter>, FileKind::kPngKeyed},
+    {"gauge1.png", 28, 600, Use<BoostFill>, FileKind::kPng},
+    {"gauge2.png", 32, 622, Use<GaugeFrame>, FileKind::kPng},
+    {"hp.png", 313, 129, HpPanel, FileKind::kPng},
+    {"sys3.png", 256, 64, WarningPlate, FileKind::kPngKeyed},
+    {"Lock.png", 64, 64, Use<LockInner>, FileKind::kPngKeyed},
+    {"dot.png", 1, 1, Use<Dot>, FileKind::kPngOpaque},
+    {"l.png", 256, 256, Use<Radar>, FileKind::kPng},
+    {"allow_l.png", 64, 256, Use<ArrowLeft>, FileKind::kPng},
+    {"allow_u.png", 256, 64, Use<ArrowUp>, FileKind::kPng},
+    {"allow_r.png", 64, 256, Use<ArrowRight>, FileKind::kPng},
+    {"allow_d.png", 256, 64, Use<ArrowDown>, FileKind::kPng},
+    {"gauge3.png", 28, 600, Use<EnergyFill>, FileKind::kPng},
+    {"window.png", 256, 90, ScoreWindow, FileKind::kPng},
+    {"rest.png", 32, 32, Use<LifeIcon>, FileKind::kPng},
+    {"Ext.png", 416, 24, Use<SpecialOrange>, FileKind::kPng},
+    {"Ext_w.png", 416, 24, Use<SpecialFrame>, FileKind::kPng},
+    {"Ext2.png", 416, 24, Use<SpecialCharge>, FileKind::kPng},
 };
 
 bool WriteHudTextures(const std::string& gameDir) {
-    std::vector<std::function<bool()>> jobs;
-    for (const HudPicture& p : kPictures)
-        jobs.push_back([&gameDir, &p] {
-            Canvas c(p.width, p.height);
-            if (!p.paint(&c)) {
-                std::fprintf(stderr, "datagen: no font for %s\n", p.file);
-                return false;
-            }
-            return art::WritePicture(gameDir + "/Texture/" + p.file, c, p.kind, true);
-        });
-    return art::RunAll(jobs);
+    return art::WriteTexturePictures(gameDir, kPictures);
 }
 
 const art::ArtPart reg("hud_textures", WriteHudTextures);

@@ -124,13 +124,7 @@ bool RankCursor(Canvas* out) {
     return true;
 }
 
-struct ResultPicture {
-    const char* file;
-    int width, height;
-    bool (*paint)(Canvas*);
-};
-
-const ResultPicture kPictures[] = {
+const art::TexturePicture kPictures[] = {
     {"startbattle.png", 640, 160, StartBanner}, {"Complete.png", 640, 160, CompleteBanner},
     {"Failed.png", 640, 160, FailedBanner},     {"result.png", 1024, 768, NameEntryScreen},
     {"ranking.png", 1024, 768, RankingScreen},  {"NetResult.png", 1024, 768, NetResultScreen},
@@ -138,17 +132,7 @@ const ResultPicture kPictures[] = {
 };
 
 bool WriteResultPictures(const std::string& gameDir) {
-    std::vector<std::function<bool()>> jobs;
-    for (const ResultPicture& p : kPictures)
-        jobs.push_back([&gameDir, &p] {
-            Canvas c(p.width, p.height);
-            if (!p.paint(&c)) {
-                std::fprintf(stderr, "datagen: no font for %s\n", p.file);
-                return false;
-            }
-            return art::WritePicture(gameDir + "/Texture/" + p.file, c, art::FileKind::kPng, true);
-        });
-    return art::RunAll(jobs);
+    return art::WriteTexturePictures(gameDir, kPictures);
 }
 
 const art::ArtPart reg("hud_results", WriteResultPictures);

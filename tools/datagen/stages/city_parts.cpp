@@ -144,9 +144,7 @@ BuildingMeshes Tower(StageBuilder* b, const std::vector<Tier>& tiers, const Faca
         if (antenna)
             a.Cylinder({0, y + 0.5f, 0}, 0.06f, 3.0f, 6, 3, 3, 1, 1);
     }
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
+    BuildingMeshes out = Building(a, hit, ground.w / 2, ground.d / 2, total, planRoof);
     // The destroyed form: a heap of rubble and a few stubs of wall.
     MeshBuilder c({rubble, f.material});
     const float heap = std::clamp(total * 0.18f, 0.6f, 3.0f);
@@ -162,10 +160,6 @@ BuildingMeshes Tower(StageBuilder* b, const std::vector<Tier>& tiers, const Faca
     MeshBuilder d({kPlain});
     d.Box({-ground.w / 2, 0, -ground.d / 2}, {ground.w / 2, heap * 0.6f, ground.d / 2}, {0, 0, 1, 1, 1});
     out.destroyedHit = d.Finish();
-    out.halfWidth = ground.w / 2;
-    out.halfDepth = ground.d / 2;
-    out.height = total;
-    out.roof = planRoof;
     return out;
 }
 
@@ -196,13 +190,7 @@ BuildingMeshes Heap(StageBuilder* b, const CityStyle& s, uint32_t seed) {
     RubbleHeap(&a, 9, 8, 2.2f, 0, seed);
     MeshBuilder hit({kPlain});
     hit.Box({-4, 0, -3.5f}, {4, 1.2f, 3.5f}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
-    out.halfWidth = 4.5f;
-    out.halfDepth = 4;
-    out.height = 2.2f;
-    out.roof = Hex(0x6E6860);
+    BuildingMeshes out = Building(a, hit, 4.5f, 4, 2.2f, Hex(0x6E6860));
     return out;
 }
 
@@ -223,9 +211,7 @@ BuildingMeshes Crane(StageBuilder* b) {
     a.Box({4, 11.6f, -0.6f}, {16, 12.4f, 0.6f}, {0, 0, 2, 1, 1});
     a.Box({-1.5f, 12.6f, -1.2f}, {1.5f, 14, 1.2f}, {0, 0, 2, 2, 2});
     hit.Box({-4, 11, -2}, {16, 14, 2}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
+    BuildingMeshes out = Building(a, hit, 4, 2, 14, Hex(0xD88A20));
     MeshBuilder c({paint});
     c.Box({-4, 0, -2}, {4, 1.2f, 2}, {0, 0, 2, 1, 2});
     c.Box({4, 0, -0.6f}, {14, 0.8f, 0.6f}, {0, 0, 2, 1, 1});
@@ -233,10 +219,6 @@ BuildingMeshes Crane(StageBuilder* b) {
     MeshBuilder d({kPlain});
     d.Box({-4, 0, -2}, {4, 1.2f, 2}, {0, 0, 1, 1, 1});
     out.destroyedHit = d.Finish();
-    out.halfWidth = 4;
-    out.halfDepth = 2;
-    out.height = 14;
-    out.roof = Hex(0xD88A20);
     return out;
 }
 
@@ -260,19 +242,13 @@ BuildingMeshes Containers(StageBuilder* b) {
     }
     MeshBuilder hit({kPlain});
     hit.Box({-3, 0, -1.5f}, {3, 1.65f, 1.5f}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
+    BuildingMeshes out = Building(a, hit, 3, 1.5f, 1.6f, Hex(0x9A4A3A));
     MeshBuilder c({mats[0], mats[1]});
     c.Box({-3, 0, -1.5f}, {3, 0.4f, 1.5f}, {0, 1, 3, 0.55f, 3});
     out.destroyed = c.Finish();
     MeshBuilder d({kPlain});
     d.Box({-3, 0, -1.5f}, {3, 0.4f, 1.5f}, {0, 0, 1, 1, 1});
     out.destroyedHit = d.Finish();
-    out.halfWidth = 3;
-    out.halfDepth = 1.5f;
-    out.height = 1.6f;
-    out.roof = Hex(0x9A4A3A);
     return out;
 }
 

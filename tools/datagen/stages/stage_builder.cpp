@@ -37,6 +37,18 @@ bool WriteScrambledPng(const std::string& path, const Image& image) {
     return WriteScrambledFile(path, png.data(), png.size());
 }
 
+BuildingMeshes Building(const MeshBuilder& standing, const MeshBuilder& hit, float halfWidth, float halfDepth,
+                        float height, Rgb roof) {
+    BuildingMeshes out;
+    out.standing = standing.Finish();
+    out.standingHit = hit.Finish();
+    out.halfWidth = halfWidth;
+    out.halfDepth = halfDepth;
+    out.height = height;
+    out.roof = roof;
+    return out;
+}
+
 StageBuilder::StageBuilder(std::string folder) : folder_(std::move(folder)), cells_(kCells * kCells, 0) {}
 
 std::string StageBuilder::Texture(const std::string& file, const std::function<Image()>& make) {

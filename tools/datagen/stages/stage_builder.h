@@ -47,6 +47,10 @@ struct BuildingMeshes {
     Rgb roof;
 };
 
+// A building standing as built, its hit mesh and its footprint on the map picture; no destroyed form yet.
+BuildingMeshes Building(const MeshBuilder& standing, const MeshBuilder& hit, float halfWidth, float halfDepth,
+                        float height, Rgb roof);
+
 class StageBuilder {
 public:
     explicit StageBuilder(std::string folder);

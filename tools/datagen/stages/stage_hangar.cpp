@@ -133,13 +133,7 @@ BuildingMeshes Shuttle(StageBuilder* b) {
     MeshBuilder hit({kPlain});
     hit.Box({-1.5f, 0, -7}, {1.5f, 3.2f, 7.5f}, {0, 0, 1, 1, 1});
     hit.Box({-7, 1.1f, -4}, {7, 1.7f, 1}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
-    out.halfWidth = 7;
-    out.halfDepth = 7;
-    out.height = 6;
-    out.roof = Hex(0xD0D4D8);
+    BuildingMeshes out = Building(a, hit, 7, 7, 6, Hex(0xD0D4D8));
     return Wreck(b, 6, 12, 1.6f, out);
 }
 
@@ -160,13 +154,7 @@ BuildingMeshes Gantry(StageBuilder* b) {
     a.Box({-4.5f, 4.6f, -3.9f}, {4.5f, 4.9f, -3.1f}, {1, 1, 2, 0.3f, 2, true});
     a.Box({-1, 7, -0.6f}, {1, 9, 0.6f}, {0, 0, 2, 2, 2});
     hit.Box({-4.9f, 9, -3.9f}, {4.9f, 9.8f, 3.9f}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
-    out.halfWidth = 4.9f;
-    out.halfDepth = 3.9f;
-    out.height = 9.8f;
-    out.roof = Hex(0x3C6EA8);
+    BuildingMeshes out = Building(a, hit, 4.9f, 3.9f, 9.8f, Hex(0x3C6EA8));
     return Wreck(b, 9, 7, 1.5f, out);
 }
 
@@ -201,13 +189,7 @@ BuildingMeshes Tanks(StageBuilder* b) {
     a.Box({-2.2f, 0, -0.3f}, {2.2f, 0.8f, 0.3f}, {1, 1, 1, 0.8f, 1});
     MeshBuilder hit({kPlain});
     hit.Box({-3.6f, 0, -1.6f}, {3.6f, 4.5f, 1.6f}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
-    out.halfWidth = 3.6f;
-    out.halfDepth = 1.6f;
-    out.height = 4.5f;
-    out.roof = Hex(0x5E7A58);
+    BuildingMeshes out = Building(a, hit, 3.6f, 1.6f, 4.5f, Hex(0x5E7A58));
     return Wreck(b, 7, 3.4f, 1.2f, out);
 }
 
@@ -218,13 +200,7 @@ BuildingMeshes Booth(StageBuilder* b) {
     a.Box({-3, 0, -2}, {3, 3, 2}, {0, 1, 3.2f, 1.5f, 3});
     MeshBuilder hit({kPlain});
     hit.Box({-3, 0, -2}, {3, 3, 2}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
-    out.halfWidth = 3;
-    out.halfDepth = 2;
-    out.height = 3;
-    out.roof = Hex(0x4A5056);
+    BuildingMeshes out = Building(a, hit, 3, 2, 3, Hex(0x4A5056));
     return Wreck(b, 6.5f, 4.5f, 1.0f, out);
 }
 

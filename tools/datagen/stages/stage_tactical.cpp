@@ -191,9 +191,7 @@ BuildingMeshes BaseHangar(StageBuilder* b) {
     a.Wall(-6, -6.01f, 6, -6.01f, 0, 3.6f, {0, 0, -1}, 12, 3.6f, 2);
     MeshBuilder hit({kPlain});
     hit.Box({-8, 0, -6}, {8, 6.5f, 6}, {0, 0, 1, 1, 1});
-    BuildingMeshes out;
-    out.standing = a.Finish();
-    out.standingHit = hit.Finish();
+    BuildingMeshes out = Building(a, hit, 8, 6, 6.5f, Hex(0x58665A));
     const XMaterial scrap = b->Textured("scrap.png", [] { return RubbleTexture(0.7f); });
     MeshBuilder c({scrap});
     RubbleHeap(&c, 16, 12, 2.2f, 0, 91);
@@ -201,10 +199,6 @@ BuildingMeshes BaseHangar(StageBuilder* b) {
     MeshBuilder d({kPlain});
     d.Box({-8, 0, -6}, {8, 1.3f, 6}, {0, 0, 1, 1, 1});
     out.destroyedHit = d.Finish();
-    out.halfWidth = 8;
-    out.halfDepth = 6;
-    out.height = 6.5f;
-    out.roof = Hex(0x58665A);
     return out;
 }
 

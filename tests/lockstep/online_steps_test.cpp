@@ -81,10 +81,12 @@ TEST_F(OnlineStepTest, OwnInputGoesOutEverySyncLevelFramesAndIsUsedDelayFramesLa
     echo.Echo(0);
     ASSERT_GE(echo.keyData.size(), 12u);
     for (size_t i = 0; i < echo.keyData.size(); ++i) {
-        const MsgKeyData& k = echo.keyData[i];
-        EXPECT_EQ(k.frame, int32_t(2 * i)) << "one message every second frame, none on odd frames";
-        EXPECT_EQ(k.count, kSyncLevel);
-        EXPECT_EQ((k.bits & kButton1) != 0, k.frame == 10) << "frame " << k.frame;
+        const MsgKeyData k = echo.keyData[i]; // a copy: the packed fields cannot be bound by reference
+        const int32_t frame = k.frame;
+        const uint8_t count = k.count;
+        EXPECT_EQ(frame, int32_t(2 * i)) << "one message every second frame, none on odd frames";
+        EXPECT_EQ(count, kSyncLevel);
+        EXPECT_EQ((k.bits & kButton1) != 0, frame == 10) << "frame " << frame;
     }
     for (const auto& [frame, input] : applied) {
         const bool pressed = frame == 18 || frame == 19;

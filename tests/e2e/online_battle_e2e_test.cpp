@@ -282,7 +282,8 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
     for (const char* slot : {" 0:", " 1:", " 2:", " 9:"})
         EXPECT_NE(places.find(slot), std::string::npos) << places;
     if (plan.rule == kRuleTimeSurvival) {
-        EXPECT_EQ(runs.front()->rbegin()->first, kShortestTimeFrames) << "the time ran out";
+        // The rule runs before the timer in a frame: it sees the time run out on the next frame.
+        EXPECT_EQ(runs.front()->rbegin()->first, kShortestTimeFrames + 1) << "the battle ended when the time ran out";
     }
     std::string difference;
     EXPECT_GE(CompareFrames(runs, UINT32_MAX, &difference), kMinCommonFrames);
@@ -290,11 +291,15 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
 }
 
 TEST(OnlineBattleE2E, ThreePlayersAndASpectatorFightATimeSurvivalBattleWithTheSameStateEveryFrame) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
     PlayWholeBattle({kRuleTimeSurvival, 1, 0, true}, 2, 8);
 }
 
 TEST(OnlineBattleE2E, ALivesSurvivalBattleAtAnotherSyncLevelAndInputDelayStaysInStepToo) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
     PlayWholeBattle({kRuleLivesSurvival, 2, 4, true}, 3, 12);
 }
@@ -336,6 +341,8 @@ TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepai
 }
 
 TEST(OnlineBattleE2E, AClientKilledMidBattleLeavesTheOthersRunningToTheEnd) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
     ASSERT_TRUE(b.Open({1, 0, 0}));

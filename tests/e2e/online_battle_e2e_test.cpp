@@ -240,8 +240,8 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
         EXPECT_TRUE(visitor.Wait(
             [&](const bot::ServerEvent& e) {
                 return e.type == kMsgRoomSettingsNotice && e.settings.syncLevel == syncLevel &&
-                       e.settings.inputDelay == inputDelay && e.settings.chat == 0 &&
-                       e.settings.hpRate < 0.15f && (plan.rule != kRuleTimeSurvival || e.settings.time == 5);
+                       e.settings.inputDelay == inputDelay && e.settings.chat == 0 && e.settings.hpRate < 0.15f &&
+                       (plan.rule != kRuleTimeSurvival || e.settings.time == 5);
             },
             nullptr, kRoomTimeoutMs))
             << "the first player's clicks set the room";

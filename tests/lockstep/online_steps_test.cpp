@@ -3,6 +3,7 @@
 // check seen alike by every client, the players who leave, the wait for every set-up and a lost lobby.
 #include "lockstep_fixture.h"
 
+#include "client/battle/rules/battle_rule_task.h"
 #include "client/engine/app/random.h"
 #include "client/battle/screen/scoreboard_task.h"
 #include "client/frontend/online/online_battle_link.h"
@@ -290,12 +291,16 @@ TEST_F(OnlineStepTest, TheWaitStepWaitsForEverySetUpButNotForAPlayerWhoLeft) {
     EXPECT_EQ(scene->scoreboard->visible, 0);
 }
 
-TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleRunsOnWithoutWaiting) {
+// The room's rule finds the lobby gone on the first frame: the lockstep stops, the battle stands still under the
+// disconnect message and nobody's set-up or input is waited for.
+TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleStopsUnderTheDisconnectMessageWithoutWaiting) {
     Start(0, false);
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(StepOnce(), 0);
-    EXPECT_EQ(scene->frameStep, &BattleScene::NetWaitStep) << "nobody's set-up is awaited either";
-    EXPECT_EQ(scene->frameCounter, 30u);
+    EXPECT_EQ(scene->frameStep, &BattleScene::Step) << "the scene runs on its own clock";
+    EXPECT_NE(scene->tasks.Find(kDisconnectMessageKey), nullptr);
+    EXPECT_EQ(scene->paused, 1);
+    EXPECT_EQ(scene->frameCounter, 2u) << "the frame that found the lobby gone and the one that paused";
 }
 
 TEST_F(OnlineStepTest, PilotLinesAndChatBalloonsReachTheUnitsOfTheirSlots) {

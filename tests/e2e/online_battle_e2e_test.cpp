@@ -107,6 +107,7 @@ struct RoomPlan {
     int syncLevelClicks = 0;
     int inputDelayClicks = 0;
     bool toTheEnd = false; // chat off, HP rate lowest, and the result screens confirmed
+    bool paced = false;    // battles at 60 frames a second
 };
 
 // One digest file: the frame lines of each stretch of the battle (a repair starts a new stretch), the result
@@ -199,7 +200,8 @@ public:
             // unpaced: the lockstep alone keeps the clients together.
             std::vector<std::string> env = s.env;
             env.push_back("ROBOT_NO_DRAW=1");
-            env.push_back("ROBOT_UNPACED_BATTLE=1");
+            if (!plan_.paced)
+                env.push_back("ROBOT_UNPACED_BATTLE=1");
             clients.push_back(std::make_unique<RobotClient>(s.name, replay, env));
             if (!server.WaitOutput("******" + s.name + "がログイン*******", kLoginTimeoutMs))
                 return false;
@@ -309,8 +311,8 @@ TEST(OnlineBattleE2E, ALivesSurvivalBattleAtAnotherSyncLevelAndInputDelayStaysIn
 TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepairedWithThem) {
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
-    // The battle ends by its time, whenever the repair is done: a leave timed by the replay could fall into it.
-    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, true}));
+    // Paced: the leave through the pause menu is timed by the replay and must come well after the repair.
+    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true}));
     constexpr uint32_t kExtraDraw = 240;
     const std::string watcher = Clicks(kSetUpFrame, TeamLeft(3), 4);
     ASSERT_TRUE(b.Join({{"Alpha", "", {}},
@@ -322,10 +324,8 @@ TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepai
     EXPECT_TRUE(b.server.WaitOutput(kBattleEndByGameEnd, kBattleTimeoutMs)) << b.server.Output() << b.Stderr();
     std::vector<Digest> d;
     for (auto& c : b.clients) {
-        bot::WaitUntil([&] { return ReadDigest(c->DigestLines()).roomReturns > 0; }, kRoomTimeoutMs);
-        EXPECT_NE(c->Stop(), -1) << c->Stderr();
+        EXPECT_EQ(c->Stop(), 0) << c->Stderr();
         d.push_back(ReadDigest(c->DigestLines()));
-        EXPECT_EQ(d.back().roomReturns, 1) << "back in the room";
     }
     // Charlie's input of frame 241 carries a sync byte of its own; everyone sees it on frame 241 + 8.
     for (const Digest& one : d) {

@@ -132,7 +132,9 @@ void DigestCombatants(const BattleScene& scene, StateHash* hash) {
         Combatant* c = static_cast<Combatant*>(o);
         hash->I32(c->uniqueId);
         hash->I32(c->typeIndex);
-        hash->I32(c->lifeState);
+        // Out of lives, a player's robot watches as a spectator on its own client and is gone on the others: the
+        // same battle either way.
+        hash->I32(c->lifeState == kLifeSpectator ? int32_t{kLifeGone} : c->lifeState);
         hash->I32(c->hp);
         hash->I32(c->hpMax);
         hash->I32(c->lockTarget ? c->lockTarget->uniqueId : kNoTargetId);

@@ -1,6 +1,7 @@
 // Scene switches and the room's game end, as the battle's menus and result screens use them.
 #include "client/battle/battle_links.h"
 
+#include "client/battle/battle_digest.h"
 #include "client/engine/app/scene.h"
 #include "client/frontend/online/client_messages.h"
 #include "client/frontend/online/net_room_scene.h"
@@ -17,6 +18,7 @@ int32_t SwitchBattleToTitle() {
 }
 
 int32_t SwitchBattleToRoom() {
+    NoteBattleDigest("room");
     return SwitchScene(GetNetRoomScene);
 }
 

@@ -49,8 +49,10 @@ int32_t BattleScene::FrameWrapper() {
             return 0;
         gm.deviceLost = 0;
     }
+    // A test run without the pace steps at once and leaves the waiting to the network.
+    static const bool unpaced = plat::os::BattlePaceSkipped();
     const uint64_t now = BattleClockNow();
-    if (now - baseTime < uint64_t(nextDue)) {
+    if (!unpaced && now - baseTime < uint64_t(nextDue)) {
         plat::os::SleepMs(1);
         return 0;
     }
@@ -85,6 +87,7 @@ int32_t BattleScene::FrameWrapper() {
     if (drawingSkipped)
         app.renderThisFrame = 0;
     nextDue = int64_t(double(stepCount) * kBattleStepMs);
-    plat::os::SleepMs(1);
+    if (!unpaced)
+        plat::os::SleepMs(1);
     return 0;
 }

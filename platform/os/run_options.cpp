@@ -69,6 +69,10 @@ bool BattleDrawingSkipped() {
     return FlagSet("ROBOT_NO_DRAW");
 }
 
+bool BattlePaceSkipped() {
+    return FlagSet("ROBOT_UNPACED_BATTLE");
+}
+
 bool ExtraDrawFrame(uint32_t* frame) {
     const char* v = std::getenv("ROBOT_TEST_EXTRA_DRAW");
     if (!v || !std::isdigit(static_cast<unsigned char>(v[0])))

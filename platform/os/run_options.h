@@ -1,6 +1,6 @@
 // Switches of test and replay runs, read from the environment (the README lists them): the per-frame battle
-// digest file, a fixed seed in place of the clock's, a clock that runs as fast as the frames do, and battles run
-// without drawing.
+// digest file, a fixed seed in place of the clock's, a clock that runs as fast as the frames do, battles run
+// without drawing or without their 60 Hz pace.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ bool FixedSeed(uint32_t* seed);
 bool FastClockRequested();
 // ROBOT_NO_DRAW=1: battle steps are never drawn.
 bool BattleDrawingSkipped();
+// ROBOT_UNPACED_BATTLE=1: battle steps run one after another instead of 60 a second (an online battle still waits
+// for its players' inputs).
+bool BattlePaceSkipped();
 // ROBOT_TEST_EXTRA_DRAW: the online battle frame (decimal) at which a test makes this client draw one extra battle
 // random number, so that it falls out of step with the others; false when not set or not a number.
 bool ExtraDrawFrame(uint32_t* frame);

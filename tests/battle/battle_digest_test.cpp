@@ -93,6 +93,19 @@ TEST_F(DigestTest, LooksOfTheCameraChangeNeitherTheHashNorTheCounts) {
     EXPECT_NE(BattleDigestLine(*scene), before);
 }
 
+// A player out of lives watches from a spectator's state on its own client while the others hold its robot as gone.
+TEST_F(DigestTest, ARobotWatchingAsASpectatorHashesAsGoneAndAsNothingElse) {
+    Build();
+    Robot* r = RobotIn(0);
+    ASSERT_NE(r, nullptr);
+    r->lifeState = kLifeGone;
+    const std::string gone = BattleDigestLine(*scene);
+    r->lifeState = kLifeSpectator;
+    EXPECT_EQ(BattleDigestLine(*scene), gone);
+    r->lifeState = kLifeWreck;
+    EXPECT_NE(BattleDigestLine(*scene), gone);
+}
+
 TEST(StateHash, IsFnv1aOverTheBytesInOrder) {
     StateHash empty;
     EXPECT_EQ(empty.value, 0xCBF29CE484222325ull);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
@@ -249,13 +251,12 @@ TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherS
 }
 
 // F3 on the title starts a blitz tactics demo: the player and the enemy commander among four battleships on the
-// tactical map, the escorts leaving the ships every 1,300 frames. Two undrawn processes write the same digest over a
-// long stretch (the ships' first seven escort waves); a drawn one agrees with them past the first wave (drawing is
-// slow on the software renderer, so it covers a shorter stretch).
+// tactical map, the escorts leaving the ships every 1,300 frames, until a flagship is wrecked (with the fixed seed
+// near frame 20,000). Two undrawn processes play it to that end and write the same digest; a drawn one agrees with
+// them past the first wave (drawing is slow on the software renderer, so it covers a shorter stretch).
 TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestInTwoProcesses) {
     if (testsupport::kSanitizedBuild)
         GTEST_SKIP() << "a sanitized robot plays these frames several times slower";
-    constexpr size_t kBlitzFrames = 9200;
     constexpr size_t kDrawnFrames = 1400;
     testsupport::TempDir files;
     const std::string replay = files / "replay";
@@ -266,23 +267,31 @@ TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestIn
     drawn.Start();
     first.Start();
     second.Start();
+    // The rule notes its end, then the last frame's line comes; the paused battle writes no more.
+    auto ended = [](const RobotRun& r) {
+        const std::vector<std::string> lines = FirstLines(r.digest(), SIZE_MAX);
+        return lines.size() >= 2 && lines[lines.size() - 2] == "battle-end";
+    };
     const auto end = Clock::now() + kRunTimeout;
     for (RobotRun* r : {&first, &second}) {
-        EXPECT_TRUE(r->WaitFor([&] { return LineCount(r->digest()) >= kBlitzFrames; }, end)) << r->stderrText();
+        EXPECT_TRUE(r->WaitFor([&] { return ended(*r); }, end))
+            << "no flagship wrecked by frame " << LineCount(r->digest()) << "\n"
+            << r->stderrText();
         EXPECT_EQ(r->Stop(), 0);
     }
     EXPECT_TRUE(drawn.WaitFor([&] { return LineCount(drawn.digest()) >= kDrawnFrames; }, end)) << drawn.stderrText();
     EXPECT_EQ(drawn.Stop(), 0);
-    const std::vector<std::string> a = FirstLines(first.digest(), kBlitzFrames);
-    const std::vector<std::string> b = FirstLines(second.digest(), kBlitzFrames);
+    const std::vector<std::string> a = FirstLines(first.digest(), SIZE_MAX);
+    const std::vector<std::string> b = FirstLines(second.digest(), SIZE_MAX);
     const std::vector<std::string> c = FirstLines(drawn.digest(), kDrawnFrames);
-    ASSERT_EQ(a.size(), kBlitzFrames);
-    ASSERT_EQ(b.size(), kBlitzFrames);
+    ASSERT_GE(a.size(), 1302u);
+    ASSERT_EQ(a.size(), b.size()) << "the two processes ended at different frames";
     ASSERT_EQ(c.size(), kDrawnFrames);
-    for (size_t k = 0; k < kBlitzFrames; ++k)
+    for (size_t k = 0; k < a.size(); ++k)
         ASSERT_EQ(a[k], b[k]) << "the runs differ at line " << k + 1;
     for (size_t k = 0; k < kDrawnFrames; ++k)
         ASSERT_EQ(a[k], c[k]) << "the drawn run differs at line " << k + 1;
+    EXPECT_EQ(std::count(a.begin(), a.end(), "battle-end"), 1) << "the rule fired once, on the last frame";
     // Line fields: frame, random state, hash, combatants, attack objects, effects, field objects.
     struct Counts {
         int units = 0, attacks = 0;
@@ -298,7 +307,7 @@ TEST_F(BattleProcessTest, BlitzTacticsDemoWithItsBattleshipsGivesTheSameDigestIn
     EXPECT_EQ(counts(1299).units, 6);
     EXPECT_EQ(counts(1301).units, 10) << "each ship has launched an escort";
     int shots = 0, most = 0;
-    for (size_t line = 1; line <= kBlitzFrames; ++line) {
+    for (size_t line = 1; line < a.size() - 1; ++line) {
         shots = std::max(shots, counts(line).attacks);
         most = std::max(most, counts(line).units);
     }

@@ -1,7 +1,8 @@
 // Whole online battles: the real server and real headless clients that join through the login and room scenes
 // with replayed keys and clicks. Three players and a spectator (and a computer the first player adds) fight one
-// battle in lockstep and write the same state digest frame for frame; a client pushed out of step is repaired with
-// the others; a client killed mid-battle leaves the others running to the end.
+// battle in lockstep to the end the room's rule gives it, write the same state digest frame for frame, see the same
+// result places and go back to the room; a client pushed out of step is repaired with the others; a client killed
+// mid-battle leaves the others running to the end.
 #include "own_network.h"
 #include "robot_client.h"
 #include "protocol/server_messages.h"
@@ -29,12 +30,20 @@ using e2e::RobotClient;
 constexpr int kLoginTimeoutMs = 60000;
 constexpr int kRoomTimeoutMs = 120000;
 constexpr int kBattleTimeoutMs = 240000;
-// Room frames come about a millisecond apart. Everybody is in the room long before the first player is ready, and
-// the battle has run a good while (about 60 frames a second) before anyone leaves it.
+// Room frames come about a millisecond apart. Everybody is in the room long before the first player is ready. The
+// battles run unpaced, a frame a turn or so while the network keeps up, and have run a good while before anyone
+// leaves through the pause menu.
 constexpr int kJoinFrame = 30;
 constexpr int kSetUpFrame = 1500;
 constexpr int kReadyFrame = 7000;
 constexpr int kLeaveFrame = 20000;
+// A battle played to its end is confirmed by Enter presses from well into the battle on: its result screens take
+// two presses each. Frames held for the network are turns too, so the presses go on far past the battle's frames.
+constexpr int kFirstConfirmFrame = 12000;
+constexpr int kConfirmEvery = 200;
+constexpr int kLastConfirmFrame = 1500000;
+// The shortest time the room offers: five minutes of 60 frames a second.
+constexpr uint32_t kShortestTimeFrames = 5 * 60 * 60;
 // Enough frames in common to call two battles the same.
 constexpr size_t kMinCommonFrames = 300;
 
@@ -45,6 +54,9 @@ struct Spot {
 };
 constexpr Spot kSyncLevelRight = {623, 306};
 constexpr Spot kInputDelayRight = {623, 321};
+constexpr Spot kChatSwitch = {623, 336};
+constexpr Spot kHpRateLeft = {451, 366};
+constexpr Spot kTimeLeft = {451, 396};
 Spot ComputerButton(int slot) {
     return {583, 53 + 26 * slot + slot / 4};
 }
@@ -68,6 +80,14 @@ std::string LeaveForTheRoom(int frame) {
     return r + Key(frame + 800, "Return", 60);
 }
 
+// Enter now and then: each result screen and the game end wait for a press.
+std::string ConfirmResults() {
+    std::string r;
+    for (int frame = kFirstConfirmFrame; frame < kLastConfirmFrame; frame += kConfirmEvery)
+        r += Key(frame, "Return", 20);
+    return r;
+}
+
 struct Seat {
     std::string name;
     std::string setUp; // clicks in the room before getting ready
@@ -86,11 +106,17 @@ struct RoomPlan {
     int rule = 1;
     int syncLevelClicks = 0;
     int inputDelayClicks = 0;
+    bool toTheEnd = false; // chat off, HP rate lowest, and the result screens confirmed
+    bool paced = false;    // battles at 60 frames a second
 };
 
-// One digest file: the frame lines of each stretch of the battle (a repair starts a new stretch) and its notes.
+// One digest file: the frame lines of each stretch of the battle (a repair starts a new stretch), the result
+// places shown, the returns to the room and its other notes.
 struct Digest {
     std::vector<std::map<uint32_t, std::string>> stretches;
+    std::vector<std::string> results;
+    int ends = 0; // the rule decided the battle
+    int roomReturns = 0;
     std::vector<std::string> notes;
 };
 
@@ -100,6 +126,14 @@ Digest ReadDigest(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (line.empty())
             continue;
+        if (line.rfind("results", 0) == 0) {
+            d.results.push_back(line);
+            continue;
+        }
+        if (line == "room" || line == "battle-end") {
+            ++(line == "room" ? d.roomReturns : d.ends);
+            continue;
+        }
         if (!std::isdigit(static_cast<unsigned char>(line[0]))) {
             d.notes.push_back(line);
             continue;
@@ -150,13 +184,24 @@ public:
                 replay += Click(kSetUpFrame - 400, ComputerButton(9).x, ComputerButton(9).y);
                 replay += Clicks(kSetUpFrame, kSyncLevelRight, plan_.syncLevelClicks);
                 replay += Clicks(kSetUpFrame + 1000, kInputDelayRight, plan_.inputDelayClicks);
+                if (plan_.toTheEnd) {
+                    // Enter would open the chat line in the battle; the lowest HP rate ends the lives sooner.
+                    replay += Click(kSetUpFrame + 1900, kChatSwitch.x, kChatSwitch.y);
+                    replay += Clicks(kSetUpFrame + 2000, kHpRateLeft, 9);
+                    replay += Clicks(kSetUpFrame + 3000, kTimeLeft, 2); // from 15 minutes to the shortest, 5
+                }
             }
             replay += Key(kReadyFrame, "F1", 100);
-            if (s.leaves)
+            if (plan_.toTheEnd)
+                replay += ConfirmResults();
+            else if (s.leaves)
                 replay += LeaveForTheRoom(kLeaveFrame);
-            // The battles are computed, not drawn: a software renderer for four windows would set the pace.
+            // The battles are computed, not drawn (a software renderer for four windows would set the pace), and
+            // unpaced: the lockstep alone keeps the clients together.
             std::vector<std::string> env = s.env;
             env.push_back("ROBOT_NO_DRAW=1");
+            if (!plan_.paced)
+                env.push_back("ROBOT_UNPACED_BATTLE=1");
             clients.push_back(std::make_unique<RobotClient>(s.name, replay, env));
             if (!server.WaitOutput("******" + s.name + "がログイン*******", kLoginTimeoutMs))
                 return false;
@@ -180,8 +225,9 @@ private:
 constexpr const char* kBattleStart = "=========== 戦闘開始！ ========";
 constexpr const char* kBattleEndByGameEnd = "===========戦闘終了 ========";
 
-// Three players, a spectator and a computer through a whole battle: the same digest everywhere, no sync error, and
-// the room closes the battle when the last of them has gone back to it.
+// Three players, a spectator and a computer through a whole battle to its end by the room's rule: the same digest
+// everywhere, no sync error, the same result places on every client, everyone back in the room, and the room closes
+// the battle when the last of them has gone back to it.
 void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay) {
     OnlineBattle b;
     ASSERT_TRUE(b.Open(plan)) << b.server.Output();
@@ -196,7 +242,8 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
         EXPECT_TRUE(visitor.Wait(
             [&](const bot::ServerEvent& e) {
                 return e.type == kMsgRoomSettingsNotice && e.settings.syncLevel == syncLevel &&
-                       e.settings.inputDelay == inputDelay;
+                       e.settings.inputDelay == inputDelay && e.settings.chat == 0 && e.settings.hpRate < 0.15f &&
+                       (plan.rule != kRuleTimeSurvival || e.settings.time == 5);
             },
             nullptr, kRoomTimeoutMs))
             << "the first player's clicks set the room";
@@ -215,14 +262,32 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
 
     std::vector<Digest> digests;
     for (auto& c : b.clients) {
-        EXPECT_EQ(c->Stop(), 0) << c->Stderr();
+        // The server closes the battle once the last client has sent its game end; that client may still be
+        // switching to the room.
+        bot::WaitUntil([&] { return ReadDigest(c->DigestLines()).roomReturns > 0; }, kRoomTimeoutMs);
+        // It closes as it should; its exit code is the last window message's wParam, often a replayed Enter.
+        EXPECT_NE(c->Stop(), -1) << c->Stderr();
         digests.push_back(ReadDigest(c->DigestLines()));
     }
     std::vector<const std::map<uint32_t, std::string>*> runs;
     for (const Digest& d : digests) {
         EXPECT_TRUE(d.notes.empty()) << d.notes.front();
         ASSERT_EQ(d.stretches.size(), 1u);
+        ASSERT_EQ(d.results.size(), 1u) << "each client showed its results once";
+        EXPECT_EQ(d.results.front(), digests.front().results.front()) << "the same places everywhere";
+        EXPECT_EQ(d.ends, 1) << "the rule decided the battle once";
+        EXPECT_EQ(d.roomReturns, 1) << "back in the room";
         runs.push_back(&d.stretches.front());
+    }
+    // The three players and the computer are ranked.
+    const std::string& places = digests.front().results.front();
+    for (const char* slot : {" 0:", " 1:", " 2:", " 9:"})
+        EXPECT_NE(places.find(slot), std::string::npos) << places;
+    if (plan.rule == kRuleTimeSurvival) {
+        // The five minutes counted from the first battle frame; the rule may see them run out a frame later.
+        const uint32_t last = runs.front()->rbegin()->first;
+        EXPECT_GE(last, kShortestTimeFrames) << "the battle ended when the time ran out";
+        EXPECT_LE(last, kShortestTimeFrames + 1) << "the battle ended when the time ran out";
     }
     std::string difference;
     EXPECT_GE(CompareFrames(runs, UINT32_MAX, &difference), kMinCommonFrames);
@@ -230,19 +295,24 @@ void PlayWholeBattle(const RoomPlan& plan, int32_t syncLevel, int32_t inputDelay
 }
 
 TEST(OnlineBattleE2E, ThreePlayersAndASpectatorFightATimeSurvivalBattleWithTheSameStateEveryFrame) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
-    PlayWholeBattle({1, 1, 0}, 2, 8);
+    PlayWholeBattle({kRuleTimeSurvival, 1, 0, true}, 2, 8);
 }
 
 TEST(OnlineBattleE2E, ALivesSurvivalBattleAtAnotherSyncLevelAndInputDelayStaysInStepToo) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
-    PlayWholeBattle({0, 2, 4}, 3, 12);
+    PlayWholeBattle({kRuleLivesSurvival, 2, 4, true}, 3, 12);
 }
 
 TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepairedWithThem) {
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
-    ASSERT_TRUE(b.Open({1, 0, 0}));
+    // Paced: the leave through the pause menu is timed by the replay and must come well after the repair.
+    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true}));
     constexpr uint32_t kExtraDraw = 240;
     const std::string watcher = Clicks(kSetUpFrame, TeamLeft(3), 4);
     ASSERT_TRUE(b.Join({{"Alpha", "", {}},
@@ -276,6 +346,8 @@ TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepai
 }
 
 TEST(OnlineBattleE2E, AClientKilledMidBattleLeavesTheOthersRunningToTheEnd) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "minutes of battle for four sanitized clients; the repair test runs there";
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
     ASSERT_TRUE(b.Open({1, 0, 0}));

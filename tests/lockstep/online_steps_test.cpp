@@ -1,10 +1,9 @@
 // The online frame steps against stand-in server ports: the own input every SyncLevel frames and its use delay
 // frames later, the held frame and its time-out, ping and frame rate once per frame number, the spectator, the sync
 // check seen alike by every client, the players who leave, the wait for every set-up and a lost lobby.
-#include "client/battle/rules/battle_rule_task.h"
-#include "client/world/battle_ui_tasks.h"
 #include "lockstep_fixture.h"
 
+#include "client/battle/rules/battle_rule_task.h"
 #include "client/engine/app/random.h"
 #include "client/battle/screen/scoreboard_task.h"
 #include "client/frontend/online/online_battle_link.h"
@@ -294,17 +293,16 @@ TEST_F(OnlineStepTest, TheWaitStepWaitsForEverySetUpButNotForAPlayerWhoLeft) {
     EXPECT_EQ(scene->scoreboard->visible, 0);
 }
 
-// Nothing is awaited without the lobby; the mode's rule then sees the connection gone, shows its message and takes
-// the battle off the lockstep onto the scene's own clock.
-TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleRunsOnWithoutWaitingUntilItsRuleLetsItGo) {
+// The room's rule finds the lobby gone on the first frame: the lockstep stops, the battle stands still under the
+// disconnect message and nobody's set-up or input is waited for.
+TEST_F(OnlineStepTest, WithoutTheLobbyConnectionTheBattleStopsUnderTheDisconnectMessageWithoutWaiting) {
     Start(0, false);
-    EXPECT_EQ(StepOnce(), 0);
-    EXPECT_EQ(scene->frameCounter, 1u) << "nobody's set-up is awaited";
-    EXPECT_EQ(scene->frameStep, &BattleScene::Step) << "the rule ends the lockstep";
-    bool message = false;
-    for (Task* t = scene->tasks.First(); !scene->tasks.IsEnd(t); t = t->next)
-        message = message || (t->key == kDisconnectMessageKey && dynamic_cast<MessageBoxTask*>(t));
-    EXPECT_TRUE(message) << "the lost connection's message";
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(StepOnce(), 0);
+    EXPECT_EQ(scene->frameStep, &BattleScene::Step) << "the scene runs on its own clock";
+    EXPECT_NE(scene->tasks.Find(kDisconnectMessageKey), nullptr);
+    EXPECT_EQ(scene->paused, 1);
+    EXPECT_EQ(scene->frameCounter, 2u) << "the frame that found the lobby gone and the one that paused";
 }
 
 TEST_F(OnlineStepTest, PilotLinesAndChatBalloonsReachTheUnitsOfTheirSlots) {

@@ -75,8 +75,11 @@ int BattleRuleTask::LivesSurvivalRule() {
 int BattleRuleTask::LivesResults() {
     RaisePicture();
     if (EnterPressed()) {
-        if (resultsList)
-            static_cast<IndividualResultsTask*>(resultsList)->visible = 1;
+        if (resultsList) {
+            auto* list = static_cast<IndividualResultsTask*>(resultsList);
+            list->visible = 1;
+            list->NotePlaces();
+        }
         state = &BattleRuleTask::LivesGameEnd;
         return kTaskKeep;
     }
@@ -120,6 +123,7 @@ int BattleRuleTask::TimeResults() {
     RaisePicture();
     if (EnterPressed()) {
         resultsList = scene->tasks.CreateOf<NetResultTask>(kNetResultKey);
+        NoteResultPlaces(*scene);
         state = &BattleRuleTask::TimeGameEnd;
         return kTaskKeep;
     }

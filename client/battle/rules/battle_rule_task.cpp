@@ -2,6 +2,8 @@
 // or for the lost server's message before the title.
 #include "client/battle/rules/battle_rule_task.h"
 
+#include "client/battle/battle_digest.h"
+
 #include "client/battle/battle_links.h"
 #include "client/battle/battle_textures.h"
 #include "client/battle/screen/name_entry.h"
@@ -62,6 +64,8 @@ int SurvivalEndTask::Update() {
 }
 
 void BattleRuleTask::Picture(const char* path) {
+    // Every rule shows its picture once, when it has decided the battle.
+    NoteBattleDigest("battle-end");
     picture = scene->tasks.CreateOf<CenteredPictureTask>(kResultPictureKey);
     picture->alpha = 0;
     LoadBattlePicture(&picture->picture, path);

@@ -110,7 +110,7 @@ int BattleRuleTask::InterceptionRule() {
 int BattleRuleTask::InterceptionResults() {
     RaisePicture();
     if (EnterPressed()) {
-        ResultsFromUnits(1);
+        ResultsFromUnits(1)->NotePlaces();
         state = &BattleRuleTask::InterceptionGameEnd;
         return kTaskKeep;
     }

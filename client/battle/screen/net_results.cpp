@@ -1,6 +1,7 @@
 // Drawing and filling the online results.
 #include "client/battle/screen/net_results.h"
 
+#include "client/battle/battle_digest.h"
 #include "client/battle/battle_textures.h"
 #include "client/battle/battle_texts.h"
 #include "client/battle/screen/hud_overlays.h"
@@ -17,8 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -92,6 +94,54 @@ void AssignResultPlaces(const int32_t* scores, int count, int32_t* places) {
         places[i] = i > 0 && scores[i] == scores[i - 1] ? places[i - 1] : i + 1;
 }
 
+int RankUnits(const BattleScene& scene, int* slots, int32_t* places) {
+    int count = 0;
+    for (int s = 0; s < kBattleUnits; ++s) {
+        if (scene.units[s])
+            slots[count++] = s;
+    }
+    // Stable like the individual results: equal scores keep their slot order on every client.
+    std::stable_sort(slots, slots + count,
+                     [&scene](int a, int b) { return scene.units[a]->score > scene.units[b]->score; });
+    int32_t scores[kBattleUnits] = {};
+    for (int i = 0; i < count; ++i)
+        scores[i] = scene.units[slots[i]]->score;
+    AssignResultPlaces(scores, count, places);
+    return count;
+}
+
+namespace {
+
+void WritePlacesNote(const int* slots, const int32_t* places, int count) {
+    std::string line = "results";
+    for (int i = 0; i < count; ++i)
+        line += " " + std::to_string(slots[i]) + ":" + std::to_string(places[i]);
+    NoteBattleDigest(line);
+}
+
+} // namespace
+
+void NoteResultPlaces(const BattleScene& scene) {
+    int slots[kBattleUnits] = {};
+    int32_t places[kBattleUnits] = {};
+    WritePlacesNote(slots, places, RankUnits(scene, slots, places));
+}
+
+void IndividualResultsTask::NotePlaces() const {
+    int slots[kResultRows] = {};
+    int32_t scores[kResultRows] = {};
+    int count = 0;
+    for (const ResultRow& row : rows) {
+        if (!row.inUse)
+            continue;
+        slots[count] = row.slot;
+        scores[count++] = row.score;
+    }
+    int32_t places[kResultRows] = {};
+    AssignResultPlaces(scores, count, places);
+    WritePlacesNote(slots, places, count);
+}
+
 NetResultTask::NetResultTask() {
     LoadBattlePicture(&picture, "Texture/NetResult.png");
 }
@@ -104,19 +154,8 @@ void NetResultTask::Draw2D() {
     DrawSpritePicture(&picture, nullptr, nullptr, kWhite);
 
     int slots[kBattleUnits] = {};
-    int32_t scores[kBattleUnits] = {};
-    int count = 0;
-    for (int s = 0; s < kBattleUnits; ++s) {
-        if (scene->units[s])
-            slots[count++] = s;
-    }
-    // Stable like the individual results: equal scores keep their slot order on every client.
-    std::stable_sort(slots, slots + count,
-                     [scene](int a, int b) { return scene->units[a]->score > scene->units[b]->score; });
-    for (int i = 0; i < count; ++i)
-        scores[i] = scene->units[slots[i]]->score;
     int32_t places[kBattleUnits] = {};
-    AssignResultPlaces(scores, count, places);
+    const int count = RankUnits(*scene, slots, places);
 
     App& app = GetApp();
     const Combatant* own = OwnUnit(*scene);
@@ -127,7 +166,8 @@ void NetResultTask::Draw2D() {
         entry.resultPlace = places[i];
         char name[kPlayerNameSize + 1] = {};
         std::memcpy(name, entry.name, kPlayerNameSize);
-        std::snprintf(text, sizeof text, battletexts::kNetResultFormat, int(places[i]), name, int(scores[i]));
+        std::snprintf(text, sizeof text, battletexts::kNetResultFormat, int(places[i]), name,
+                      int(scene->units[s]->score));
         const int top = 124 + 24 * i;
         const plat::gfx::Rect rect = {25, top, app.width, app.height};
         DrawWindowText(*scene, kRankingFont, text, rect, plat::gfx::kTextLeft,

@@ -27,6 +27,8 @@ public:
     void Draw2D() override;
     // The rows from slots 0-9 of the unit table, highest score first (equal scores keep their slot order).
     void Fill(BattleScene& scene);
+    // Writes the rows' places to the digest file of a test run, as NoteResultPlaces does.
+    void NotePlaces() const;
 
     int32_t visible = 0;
     ResultRow rows[kResultRows];
@@ -45,3 +47,7 @@ public:
 
 // Fills places[i] for units of descending scores: position + 1, or the previous unit's place on an equal score.
 void AssignResultPlaces(const int32_t* scores, int count, int32_t* places);
+// The units of the table best first (equal scores keep their slot order) with their places; returns their count.
+int RankUnits(const BattleScene& scene, int* slots, int32_t* places);
+// Writes the ranking ("results slot:place ...") to the digest file of a test run, where one is kept.
+void NoteResultPlaces(const BattleScene& scene);

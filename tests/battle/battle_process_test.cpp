@@ -33,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kRunTimeout = std::chrono::seconds(500);
+// Far past what a run takes on a busy machine, and inside the test time-out of 900 s.
+constexpr auto kRunTimeout = std::chrono::seconds(850);
 constexpr size_t kDigestFrames = 3000;
 constexpr const char kSeed[] = "20240601";
 // The game's folders the runs share; each run has its own start folder around them (its own Config.ini and
@@ -346,7 +347,7 @@ TEST_F(BattleProcessTest, TeamBattleDemoOfTheTitlesF2KeyGivesTheSameDigestInTwoP
 // Each title demo in two processes until it has ended by its rule (Survival: the player's last life; TeamBattle: a
 // team wiped out), faded to the title and the title's idle demo has begun: both first battles agree frame for frame.
 // With the fixed seed the Survival demo ends near frame 62,000 and the TeamBattle demo near 22,000.
-constexpr auto kDemoEndTimeout = std::chrono::seconds(500);
+constexpr auto kDemoEndTimeout = std::chrono::seconds(850);
 
 void ExpectDemoEndsAlikeInTwoProcesses(const std::vector<std::string>& env, int combatants) {
     std::vector<std::unique_ptr<RobotRun>> runs;

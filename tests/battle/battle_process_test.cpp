@@ -208,6 +208,8 @@ TEST_F(BattleProcessTest, IdleTitleRunsIntoTheDemoWhosePrintScreenPictureShowsMo
 }
 
 TEST_F(BattleProcessTest, DemoBattleDigestIsTheSameInEveryRunDrawnOrNotAtEitherSizeAndAtO0) {
+    if (testsupport::kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized robot drawing every frame takes minutes; the other whole-program runs stay";
     const std::string answers640 = Env("BUILD_DIR") + "/battle_digest_640x480.answers";
     testsupport::WriteFile(answers640, "SETTINGDIALOG ok select=1001:1\n");
     const std::string o0 = Env("SOURCE_DIR") + "/build-o0/bin/robot";

@@ -497,6 +497,8 @@ TEST_F(SocketServerTest, OneAddressHoldsAtMostItsShareOfTheTable) {
     EXPECT_EQ(Count(0, kServerConnected, -1), 0);
     const Socket past = clients_.Add(ConnectFrom(ports_[0], 7));
     EXPECT_TRUE(WaitClosed(past));
+    // The newcomer may see its close before the server has written its report.
+    EXPECT_TRUE(WaitFor([&] { return Count(0, kServerConnected, -1) == 1; }));
     EXPECT_EQ(Count(0, kServerConnected, -1), 1);
     // Another address, and the other listener, are not held back by it.
     const Socket elsewhere = clients_.Add(ConnectAccepted(0, 8));

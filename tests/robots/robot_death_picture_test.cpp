@@ -9,6 +9,7 @@
 #include "client/world/effects/effects_explosions.h"
 #include "platform/gfx/device.h"
 #include "support/battle_picture.h"
+#include "support/test_support.h"
 #include "platform/gfx/image_save.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -86,6 +87,8 @@ protected:
 };
 
 TEST_F(RobotDeathPicture, ARobotGoesDownInSmokeAndBlowsUp) {
+    if (testsupport::kThreadSanitizedBuild)
+        GTEST_SKIP() << "only draws; the GL driver's shader compiler upsets ThreadSanitizer";
     const Vec3 eye{1628, 5, 1590}, target{1700, 9, 1660};
     const Vec3 dir = plat::math::Normalize(target - eye);
     Vec3 spot = eye + dir * 10;

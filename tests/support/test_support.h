@@ -47,6 +47,21 @@ constexpr bool kSanitizedBuild =
     false;
 #endif
 
+// ThreadSanitizer alone: the software GL driver's shader compiler takes and registers its own locks in ways it
+// reports, so tests that only draw stay out of that build.
+constexpr bool kThreadSanitizedBuild =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 inline void WriteFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;

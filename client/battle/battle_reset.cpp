@@ -56,6 +56,10 @@ void Restore(BattleScene& scene, Robot& r, const RobotSnapshot& snap) {
     const RobotCreation c = r.creation;
     const RespawnRule rule = r.respawnRule;
     const plat::math::Vec3 at = {snap.world.m[3][0], snap.world.m[3][1], snap.world.m[3][2]};
+    // A respawn restarts only the first animation track: the others, and the blend from the last one, would carry
+    // this client's own history into the poses that aim and steer.
+    r.lowerModel.Reset();
+    r.upperModel.Reset();
     scene.SpawnRobot(&r, c.typeIndex, at.x, at.y, at.z, c.hpMultiplier, c.team, c.controlSource, c.colourSet, c.yaw, 0);
     r.respawnRule = rule;
     // Every client takes the host's id, so targets and later spawns name the same units everywhere.

@@ -382,6 +382,7 @@ void SetupOnline(BattleScene& s) {
     for (int slot = 0; slot < kOnlineSlots; ++slot) {
         PlayerEntry& e = app.players[slot];
         e.inputList.Reset();
+        e.awaitingRestart = 0;
         if (e.kind == kPlayerEmpty)
             continue;
         PlaceOnlineSlot(s, slot, e, rule);

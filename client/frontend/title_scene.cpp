@@ -12,6 +12,7 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/sprite.h"
 #include "platform/math/matrix.h"
+#include "platform/os/run_options.h"
 
 #include <iterator>
 #include <string>
@@ -183,6 +184,9 @@ int TitleScene::RunFrame() {
     ++app.framesWalked;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
+    static const bool drawingSkipped = plat::os::DrawingSkipped();
+    if (drawingSkipped)
+        return 0;
     DrawFrame();
     PresentFrame(nullptr);
     if (app.stereo) {

@@ -65,7 +65,7 @@ bool FastClockRequested() {
     return FlagSet("ROBOT_FAST_CLOCK");
 }
 
-bool BattleDrawingSkipped() {
+bool DrawingSkipped() {
     return FlagSet("ROBOT_NO_DRAW");
 }
 

@@ -14,13 +14,14 @@ std::string DigestFilePath();
 bool FixedSeed(uint32_t* seed);
 // ROBOT_FAST_CLOCK=1: a virtual millisecond clock that the main thread's sleeps advance at once.
 bool FastClockRequested();
-// ROBOT_NO_DRAW=1: battle steps are never drawn.
-bool BattleDrawingSkipped();
+// ROBOT_NO_DRAW=1: no frame is drawn or presented; the battle and the menus are computed only.
+bool DrawingSkipped();
 // ROBOT_UNPACED_BATTLE=1: battle steps run one after another instead of 60 a second (an online battle still waits
 // for its players' inputs).
 bool BattlePaceSkipped();
-// ROBOT_TEST_EXTRA_DRAW: the online battle frame (decimal) at which a test makes this client draw one extra battle
-// random number, so that it falls out of step with the others; false when not set or not a number.
+// ROBOT_TEST_EXTRA_DRAW: the online battle frame (decimal) from which a test makes this client draw one battle random
+// number too many each frame until a repair restarts the battle, so that it falls out of step with the others; false
+// when not set or not a number.
 bool ExtraDrawFrame(uint32_t* frame);
 
 // Installs the virtual clock when ROBOT_FAST_CLOCK asks for it (call once, on the main thread, before anything

@@ -31,10 +31,11 @@ inline std::string Key(int frame, const char* key, int hold = 6) {
     return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + hold) + " up " + key + "\n";
 }
 
-// A left click at a window position (pixels of the 640 x 480 client area).
+// A left click at a window position (pixels of the 640 x 480 client area). Idle turns take a millisecond or
+// more and the room reads the button once a 16 ms frame: a press of 40 turns spans one of its frames.
 inline std::string Click(int frame, int x, int y) {
     return std::to_string(frame) + " mouse-move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(frame + 10) + " mouse-down\n" + std::to_string(frame + 20) + " mouse-up\n";
+           std::to_string(frame + 10) + " mouse-down\n" + std::to_string(frame + 50) + " mouse-up\n";
 }
 
 class RobotClient {

@@ -124,6 +124,27 @@ TEST_F(PlayerEntryTest, FindReturnsTheNewestUnusedRecordOfTheFrame) {
     EXPECT_EQ(entry->FindInputRecord(102), nullptr);
 }
 
+// Relays sent before a repair can come after the reset: only the sender's restart at frame 0 is taken, and
+// everything after it.
+TEST_F(PlayerEntryTest, AfterANewStretchRelaysCountOnlyFromTheRestartAtFrameZero) {
+    entry->AddKeyDataRelay(240, 0, 1, 2);
+    entry->StartNewStretch();
+    EXPECT_EQ(entry->inputList.Count(), 0);
+    entry->AddKeyDataRelay(250, 0, 2, 2);
+    entry->AddKeyDataRelay(1, 0, 3, 1); // one past the restart frame: still from before
+    EXPECT_EQ(entry->inputList.Count(), 0);
+    entry->AddKeyDataRelay(0, 0, 4, 2);
+    entry->AddKeyDataRelay(2, 0, 5, 1);
+    entry->AddKeyDataRelay(250, 0, 6, 1); // the new stretch runs on past the old one
+    EXPECT_EQ(entry->inputList.Count(), 4);
+    ASSERT_NE(entry->FindInputRecord(1), nullptr);
+    EXPECT_EQ(entry->FindInputRecord(1)->syncByte, 4);
+    EXPECT_EQ(entry->FindInputRecord(250)->syncByte, 6);
+    entry->Reset();
+    entry->AddKeyDataRelay(7, 0, 7, 1); // a new battle takes relays at once
+    EXPECT_EQ(entry->inputList.Count(), 1);
+}
+
 TEST(PlayerEntry, RelayForASlotOutsideTheTableIsIgnored) {
     auto players = std::make_unique<PlayerEntry[]>(kPlayerSlotCount);
     EXPECT_EQ(ApplyKeyDataRelay(players.get(), 3, 10, 0, 0, 2), 1);

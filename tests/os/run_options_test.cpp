@@ -44,7 +44,7 @@ TEST(RunOptions, FlagsAreOnForAnyValueButEmptyAndZero) {
         testsupport::ScopedEnv fast("ROBOT_FAST_CLOCK", value);
         testsupport::ScopedEnv draw("ROBOT_NO_DRAW", value);
         EXPECT_EQ(plat::os::FastClockRequested(), on) << value;
-        EXPECT_EQ(plat::os::BattleDrawingSkipped(), on) << value;
+        EXPECT_EQ(plat::os::DrawingSkipped(), on) << value;
     }
 }
 

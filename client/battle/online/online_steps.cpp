@@ -79,15 +79,22 @@ void ResetWaits() {
         e.waitCounter = 0;
 }
 
-// Test runs only: one extra battle draw on the given frame, once per process.
+// Test runs only: one battle draw too many on every frame from the given one until the repair restarts the count.
+// A single extra draw is sometimes absorbed (a computer pilot then draws one fewer) and nobody ever notices.
 void ExtraDrawForTests(const BattleScene& scene) {
     static uint32_t frame = 0;
     static const bool asked = plat::os::ExtraDrawFrame(&frame);
+    static uint32_t last = 0;
     static bool done = false;
-    if (asked && !done && scene.frameCounter == frame) {
+    if (!asked || done)
+        return;
+    if (scene.frameCounter < last) {
         done = true;
-        RandomNext();
+        return;
     }
+    last = scene.frameCounter;
+    if (scene.frameCounter >= frame)
+        RandomNext();
 }
 
 // The lowest slot whose unit sends the repair's snapshots.

@@ -4,6 +4,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/render/graphics_manager.h"
 #include "platform/os/clock.h"
+#include "platform/os/run_options.h"
 
 Scene::Scene() {
     tasks.Reset();
@@ -48,6 +49,9 @@ int Scene::RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo) {
     ++app.framesWalked;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
+    static const bool drawingSkipped = plat::os::DrawingSkipped();
+    if (drawingSkipped)
+        return 0;
     GraphicsManager& gm = GetGraphicsManager();
     plat::gfx::Device* device = gm.device.get();
     if (device && device->BeginScene()) {

@@ -30,6 +30,7 @@ void PlayerEntry::Reset() {
     sendCountdown = 0;
     inputList.Clear();
     inputList.Reset();
+    awaitingRestart = 0;
     pendingPilotLine = kNoPilotLine;
     std::memset(lineText, 0, sizeof lineText);
     pilot = kNoPilot;
@@ -53,9 +54,19 @@ InputRecord* PlayerEntry::FindInputRecord(int32_t recordFrame) const {
 }
 
 void PlayerEntry::AddKeyDataRelay(int32_t firstFrame, uint16_t bits, uint8_t sync, int count) {
+    if (awaitingRestart) {
+        if (firstFrame != 0)
+            return;
+        awaitingRestart = 0;
+    }
     const ControlInput decoded = DecodeInputBits(bits);
     for (int i = 0; i < count; ++i)
         AddInputRecord(static_cast<int32_t>(static_cast<uint32_t>(firstFrame) + uint32_t(i)), decoded, sync);
+}
+
+void PlayerEntry::StartNewStretch() {
+    inputList.Reset();
+    awaitingRestart = 1;
 }
 
 int ApplyKeyDataRelay(PlayerEntry* players, int slot, int32_t firstFrame, uint16_t bits, uint8_t sync, int count) {

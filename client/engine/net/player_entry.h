@@ -47,6 +47,9 @@ public:
     InputRecord* FindInputRecord(int32_t recordFrame) const;
     // A relayed key-data message: records for frames first to first + count - 1, one decoded input for all.
     void AddKeyDataRelay(int32_t firstFrame, uint16_t bits, uint8_t sync, int count);
+    // The repair's restart: no records, and relays are dropped until one for frame 0 comes. The sender's relays
+    // arrive in order, and those it sent before the repair may come after this client's reset.
+    void StartNewStretch();
 
     char name[kPlayerNameSize];
     int32_t kind;
@@ -67,6 +70,7 @@ public:
     int32_t roundTrip; // ms
     int32_t sendCountdown;
     TaskList<InputRecord> inputList;
+    uint8_t awaitingRestart;
     int32_t pendingPilotLine;
     char lineText[kLineTextSize];
     uint8_t pilot;

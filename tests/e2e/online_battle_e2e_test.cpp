@@ -109,6 +109,7 @@ struct RoomPlan {
     int inputDelayClicks = 0;
     bool toTheEnd = false; // chat off, HP rate lowest, and the result screens confirmed
     bool paced = false;    // battles at 60 frames a second
+    int leaveFrame = kLeaveFrame;
 };
 
 // One digest file: the frame lines of each stretch of the battle (a repair starts a new stretch), the result
@@ -196,7 +197,7 @@ public:
             if (plan_.toTheEnd)
                 replay += ConfirmResults();
             else if (s.leaves)
-                replay += LeaveForTheRoom(kLeaveFrame);
+                replay += LeaveForTheRoom(plan_.leaveFrame);
             // The battles are computed, not drawn (a software renderer for four windows would set the pace), and
             // unpaced: the lockstep alone keeps the clients together.
             std::vector<std::string> env = s.env;
@@ -312,8 +313,9 @@ TEST(OnlineBattleE2E, ALivesSurvivalBattleAtAnotherSyncLevelAndInputDelayStaysIn
 TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepairedWithThem) {
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
-    // Paced: the leave through the pause menu is timed by the replay and must come well after the repair.
-    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true}));
+    // Paced: the leave through the pause menu is timed by the replay and must come well after the repair, even for
+    // sanitized clients whose turns take longer.
+    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true, kLeaveFrame + 15000}));
     constexpr uint32_t kExtraDraw = 240;
     const std::string watcher = Clicks(kSetUpFrame, TeamLeft(3), 4);
     ASSERT_TRUE(b.Join({{"Alpha", "", {}},

@@ -12,7 +12,6 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/sprite.h"
 #include "platform/math/matrix.h"
-#include "platform/os/run_options.h"
 
 #include <iterator>
 #include <string>
@@ -184,8 +183,7 @@ int TitleScene::RunFrame() {
     ++app.framesWalked;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
-    static const bool drawingSkipped = plat::os::DrawingSkipped();
-    if (drawingSkipped)
+    if (DrawingSkipped())
         return 0;
     DrawFrame();
     PresentFrame(nullptr);

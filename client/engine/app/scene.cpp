@@ -49,8 +49,7 @@ int Scene::RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo) {
     ++app.framesWalked;
     if (UpdateTasks(tasks) == kTaskSceneSwitched)
         return kTaskSceneSwitched;
-    static const bool drawingSkipped = plat::os::DrawingSkipped();
-    if (drawingSkipped)
+    if (DrawingSkipped())
         return 0;
     GraphicsManager& gm = GetGraphicsManager();
     plat::gfx::Device* device = gm.device.get();
@@ -77,6 +76,11 @@ int Scene::RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo) {
             PresentFrame(app.rightWindow);
     }
     return 0;
+}
+
+bool Scene::DrawingSkipped() {
+    static const bool skipped = plat::os::DrawingSkipped();
+    return skipped;
 }
 
 bool Scene::PrepareFrameStep() {

@@ -36,6 +36,9 @@ protected:
     // frameCounter may be null for scenes without one; presentStereo copies the frame into the stereo windows.
     int RunFrame(uint8_t* keys, int32_t* frameCounter, bool presentStereo);
 
+    // A run that only computes its frames (ROBOT_NO_DRAW) neither draws nor presents them.
+    static bool DrawingSkipped();
+
     // Camera, light and effect settings of the scene between the clear and the 3D pass.
     virtual void Setup3D() {}
 

@@ -51,7 +51,10 @@ void Room::OnKeyData(const uint8_t* bytes, int n, ClientEntry* entry) {
         return;
     slots[sender].lastInputFrame = msg.frame;
     slots[sender].lastInputTime = output_.NowMs();
-    for (int i = 0; i < kRoomSlotCount; ++i) {
+    // The others wait on this input to step their frame; the sender's own copy goes out after theirs, so that the
+    // wake-up its socket costs the room is not spent ahead of them.
+    for (int k = 1; k <= kRoomSlotCount; ++k) {
+        const int i = (sender + k) % kRoomSlotCount;
         if (slots[i].online && slots[i].inBattle)
             SendKeyDataRelay(sender, msg.frame, msg.bits, msg.sync, msg.count, game_, GameEntry(i));
     }

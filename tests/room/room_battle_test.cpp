@@ -143,23 +143,28 @@ TEST(RoomBattle, KeyDataOutsideABattleIsNeitherRelayedNorKept) {
     EXPECT_EQ(r.room.slots[0].lastInputFrame, 0);
 }
 
-TEST(RoomBattle, KeyDataReachesEveryPlayerInBattleIncludingTheSender) {
+TEST(RoomBattle, KeyDataReachesEveryPlayerInBattleTheSenderLast) {
     FakeRoom r;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         ASSERT_EQ(r.Join(i, "p"), i);
-    r.Ready(0);
-    r.Ready(1);
-    ASSERT_EQ(r.Join(2, "late"), 2); // joins during the battle: not in it
+    for (int i = 0; i < 3; ++i)
+        r.Ready(i);
+    ASSERT_EQ(r.Join(3, "late"), 3); // joins during the battle: not in it
     r.Clear();
     r.output.now = 999;
     r.Game(1, kMsgKeyData, KeyDataBody(120, 0x8003, 9, 3));
-    for (int e = 0; e < 2; ++e) {
+    for (int e = 0; e < 3; ++e) {
         const auto relays = r.game.To(e);
         ASSERT_EQ(relays.size(), 1u);
         const std::vector<uint8_t> expected = {kMsgKeyDataRelay, 1, 120, 0, 0, 0, 0x03, 0x80, 9, 3};
         EXPECT_EQ(relays[0], expected);
     }
-    EXPECT_TRUE(r.game.To(2).empty());
+    EXPECT_TRUE(r.game.To(3).empty());
+    // The others in slot order from the sender on, the sender's own copy after theirs.
+    std::vector<int> order;
+    for (const SentFrame& f : r.game.sent)
+        order.push_back(f.entry);
+    EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(r.room.slots[1].lastInputFrame, 120);
     EXPECT_EQ(r.room.slots[1].lastInputTime, 999u);
     // The late joiner's key data is taken from its own game connection only.

@@ -5,6 +5,7 @@
 #include "client/engine/app/app.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model_node.h"
+#include "client/engine/assets/part_batch.h"
 #include "client/engine/render/graphics_manager.h"
 #include "client/world/battle_scene.h"
 #include "platform/gfx/device.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr float kDrawRadius = 2.0f;
 constexpr uint8_t kShaderFixed = 0;
 constexpr uint8_t kShaderReflection = 1;
+// Enough for every robot of a battle in each of its lists.
+constexpr int kCachedPartLists = 64;
 
 // The mesh whose materials every part draws with; null while the robot has no model.
 Mesh* PaletteMesh(Robot& r) {
@@ -62,6 +65,53 @@ bool Visible(Robot& r) {
     return scene->frustum.TestSphere(at.m[3][0], at.m[3][1], at.m[3][2], kDrawRadius) != 0;
 }
 
+// A robot's parts in world space, kept for the frame's other passes: the part list (shown parts in list order)
+// or the lower model's visible nodes, for each way of turning normals.
+enum class PartSource { kPartList, kLowerTree };
+
+PartBatch& ShownParts(Robot& r, PartBatch::Normals normals, PartSource source = PartSource::kPartList) {
+    struct Slot {
+        uint64_t frame = ~uint64_t(0);
+        uint32_t robot = 0;
+        PartBatch::Normals normals = PartBatch::Normals::kWorld;
+        PartSource source = PartSource::kPartList;
+        PartBatch batch;
+    };
+    static Slot slots[kCachedPartLists];
+    const uint64_t frame = GetGraphicsManager().device->SceneCount();
+    Slot* slot = nullptr;
+    for (Slot& s : slots) {
+        if (s.frame == frame && s.robot == r.id && s.normals == normals && s.source == source) {
+            slot = &s;
+            break;
+        }
+        if (!slot && s.frame != frame)
+            slot = &s; // free this frame; taken unless the robot's own comes later
+    }
+    if (!slot)
+        slot = &slots[0]; // more robots than slots: the first is made again
+    slot->frame = frame;
+    slot->robot = r.id;
+    slot->normals = normals;
+    slot->source = source;
+    PartBatch& batch = slot->batch;
+    batch.Begin(normals, frame);
+    if (source == PartSource::kPartList) {
+        for (int32_t i = 0; i < r.partCount; ++i) {
+            if (!r.parts[i]->hidden)
+                batch.Add(*r.parts[i]);
+        }
+    } else if (r.lowerModel.root) {
+        // A hidden node's children still count; the root only lends the materials.
+        WalkTree(r.lowerModel.root, [&batch](ModelNode* node) {
+            if (!node->hidden && node->partFlag > 0)
+                batch.Add(*node);
+            return TreeWalk::kInto;
+        });
+    }
+    return batch;
+}
+
 // The parts through the effect with the technique of the shader value; the caller swapped the materials in.
 void DrawPartsWithEffect(Robot& r, uint8_t shader) {
     GraphicsManager& gm = GetGraphicsManager();
@@ -72,13 +122,9 @@ void DrawPartsWithEffect(Robot& r, uint8_t shader) {
     Texture* env = GetApp().envCubeMap;
     gm.effect->SetTexture(gm.paramEnvTex, env ? env->GetGpuTexture() : nullptr);
     gm.effectPasses = gm.effect->Begin();
-    for (int32_t i = 0; i < r.partCount; ++i) {
-        ModelNode* part = r.parts[i];
-        if (part->hidden)
-            continue;
-        gm.SetEffectMatrices(part->world);
-        part->DrawEffectWithMaterialsOf(r.lowerModel.root);
-    }
+    PartBatch& batch = ShownParts(r, PartBatch::Normals::kWorld);
+    gm.SetEffectMatrices(plat::math::MatrixIdentity());
+    batch.Draw(PaletteMesh(r), PartBatch::Look::kEffect);
     gm.effect->End();
 }
 
@@ -90,13 +136,9 @@ int32_t Robot::Draw() {
         return 0;
     OwnMaterials own(*this);
     if (technique == kShaderFixed) {
-        for (int32_t i = 0; i < partCount; ++i) {
-            ModelNode* part = parts[i];
-            if (part->hidden)
-                continue;
-            gm.device->SetTransform(plat::gfx::TransformType::kWorld, part->world);
-            part->DrawWithMaterialsOf(lowerModel.root);
-        }
+        PartBatch& batch = ShownParts(*this, PartBatch::Normals::kInverseTranspose);
+        gm.device->SetTransform(plat::gfx::TransformType::kWorld, plat::math::MatrixIdentity());
+        batch.Draw(PaletteMesh(*this), PartBatch::Look::kTextured);
     } else if (technique == kShaderReflection) {
         DrawPartsWithEffect(*this, technique);
     }
@@ -129,7 +171,10 @@ int32_t Robot::DrawGlow() {
     static std::vector<plat::gfx::Material> glow;
     glow.assign(scene->glowMaterials, scene->glowMaterials + n);
     std::swap(palette->materials, glow);
-    lowerModel.DrawUntextured();
+    PartBatch& batch = ShownParts(*this, PartBatch::Normals::kInverseTranspose, PartSource::kLowerTree);
+    gm.device->SetTexture(0, nullptr);
+    gm.device->SetTransform(plat::gfx::TransformType::kWorld, plat::math::MatrixIdentity());
+    batch.Draw(palette, PartBatch::Look::kUntextured);
     std::swap(palette->materials, glow);
     return 0;
 }
@@ -140,15 +185,10 @@ int32_t Robot::DrawShadow() {
     if (!Visible(*this) || !gm.effect)
         return 0;
     gm.effectPasses = gm.effect->Begin();
-    for (int32_t i = 0; i < partCount; ++i) {
-        ModelNode* part = parts[i];
-        if (part->hidden)
-            continue;
-        const plat::math::Matrix lightWvp = plat::math::MatrixMultiply(part->world, scene->lightViewProj);
-        gm.effect->SetMatrix("mLightWVP", lightWvp);
-        gm.effect->SetMatrix("mLightWVPB", plat::math::MatrixMultiply(lightWvp, scene->lightViewProjBias));
-        part->DrawEffectWithMaterialsOf(lowerModel.root);
-    }
+    PartBatch& batch = ShownParts(*this, PartBatch::Normals::kWorld);
+    gm.effect->SetMatrix("mLightWVP", scene->lightViewProj);
+    gm.effect->SetMatrix("mLightWVPB", plat::math::MatrixMultiply(scene->lightViewProj, scene->lightViewProjBias));
+    batch.Draw(PaletteMesh(*this), PartBatch::Look::kEffect);
     gm.effect->End();
     return 0;
 }

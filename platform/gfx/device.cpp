@@ -662,6 +662,7 @@ bool Device::BeginScene() {
     if (impl_->inScene || impl_->level != CooperativeLevel::kOk)
         return false;
     impl_->inScene = true;
+    ++sceneCount_;
     return true;
 }
 
@@ -1136,6 +1137,7 @@ bool Device::JoinWaitingDraw(PrimitiveType type, int first, int count, int baseV
         w.program != im.hookProgram)
         return false;
     im.waiting.count += count;
+    primitiveCount_ += static_cast<uint64_t>(count / 3);
     return true;
 }
 
@@ -1156,6 +1158,7 @@ void Device::Submit(PrimitiveType type, int primitiveCount, const DrawSource& sr
         return;
     const int count = VertexCount(type, primitiveCount);
     ++drawCount_;
+    primitiveCount_ += static_cast<uint64_t>(primitiveCount);
     if (src.indices && src.indices != im.streamIbo) {
         // Drawn when the next draw does not continue it.
         im.waiting = Impl::WaitingDraw{true,       GlPrimitive(type), src.vertices,  src.offset,
@@ -1337,6 +1340,7 @@ void Device::DrawIndexedInstances(PrimitiveType type, int baseVertex, int startI
                                       im.indices->wide_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                       reinterpret_cast<const void*>(at), count, baseVertex);
     ++drawCount_;
+    primitiveCount_ += static_cast<uint64_t>(primitiveCount) * static_cast<uint64_t>(count);
 }
 
 bool Device::UseProgramForDraw(bool instanced) {

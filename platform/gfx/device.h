@@ -198,6 +198,10 @@ public:
     void BindTextureUnit(int unit, GpuTexture* texture, const uint32_t* samplerStates);
     // Draw calls issued (or waiting to be issued) since creation (tests and benchmarks).
     uint64_t DrawCount() const { return drawCount_; }
+    // Primitives those calls drew (an instanced call counts each instance's).
+    uint64_t PrimitiveCount() const { return primitiveCount_; }
+    // Scenes begun since creation: what is drawn between two changes belongs to one frame.
+    uint64_t SceneCount() const { return sceneCount_; }
     // An indexed draw waits so that the next one may join it: one call for the subsets of a mesh that follow one
     // another when nothing the drawing reads changed between them. Every state change issues it first; an
     // effect issues it when a parameter its program reads changes.
@@ -238,6 +242,8 @@ private:
     std::unique_ptr<Impl> impl_;
     PendingBatch* pending_ = nullptr;
     uint64_t drawCount_ = 0;
+    uint64_t sceneCount_ = 0;
+    uint64_t primitiveCount_ = 0;
 
     math::Matrix transforms_[5];
     uint32_t renderStates_[static_cast<int>(RenderState::kCount)] = {};

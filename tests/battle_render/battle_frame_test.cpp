@@ -225,7 +225,7 @@ TEST(BattleFrame, AMissingViewDistanceStillShowsTheStage) {
         v.Draw();
         // As with a distance of 1: 30 units of view, the cells around the camera and the robots in them.
         EXPECT_FLOAT_EQ(v.Scene().frustum.farDistance, 30.0f);
-        EXPECT_GT(GetGraphicsManager().device->DrawCount() - before, 300u);
+        EXPECT_GT(GetGraphicsManager().device->DrawCount() - before, 200u);
     }
 }
 

@@ -47,6 +47,12 @@ template <class F> uint64_t CountDraws(F&& f) {
     return Device().DrawCount() - before;
 }
 
+template <class F> uint64_t CountPrimitives(F&& f) {
+    const uint64_t before = Device().PrimitiveCount();
+    f();
+    return Device().PrimitiveCount() - before;
+}
+
 // A unit that only has a place: what the fog pass looks at.
 class StandInUnit : public Combatant {
 public:

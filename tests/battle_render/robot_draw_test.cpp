@@ -5,12 +5,15 @@
 #include "client/engine/app/app.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model_node.h"
+#include "client/engine/assets/texture.h"
 #include "client/robots/robot.h"
 #include "platform/gfx/effect.h"
 #include "platform/math/vector.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace passtest {
 namespace {
@@ -53,6 +56,16 @@ protected:
         c.glow = CountDraws([&] { EXPECT_EQ(r.DrawGlow(), 0); });
         gm.effect->SetTechnique("ShadowMap");
         c.shadow = CountDraws([&] { EXPECT_EQ(r.DrawShadow(), 0); });
+        return c;
+    }
+
+    static Counts CountTriangles(Robot& r) {
+        GraphicsManager& gm = GetGraphicsManager();
+        Counts c{};
+        c.draw = CountPrimitives([&] { EXPECT_EQ(r.Draw(), 0); });
+        c.glow = CountPrimitives([&] { EXPECT_EQ(r.DrawGlow(), 0); });
+        gm.effect->SetTechnique("ShadowMap");
+        c.shadow = CountPrimitives([&] { EXPECT_EQ(r.DrawShadow(), 0); });
         return c;
     }
 
@@ -104,17 +117,23 @@ TEST_F(RobotDrawing, HiddenPartsAreSkippedByAllThree) {
             part = p;
     }
     ASSERT_TRUE(part);
-    const Counts shown = Count(*r);
+    const Counts shown = CountTriangles(*r);
     part->SetHidden(1);
-    const Counts hidden = Count(*r);
+    const Counts hidden = CountTriangles(*r);
     part->SetHidden(0);
-    // (Subsets that the glow and shadow draw alike are joined, so only the main pass loses one draw a subset.)
-    uint32_t subsets = 0;
-    for (const MeshGeometry::Subset& s : part->mesh->mesh->subsets)
-        subsets += s.faceCount > 0 ? 1 : 0;
-    EXPECT_EQ(shown.draw - hidden.draw, std::min(subsets, part->mesh->materialCount));
-    EXPECT_GT(shown.glow, hidden.glow);
-    EXPECT_GT(shown.shadow, hidden.shadow);
+    // Every face of the part that a material of the palette draws goes, in each pass.
+    const Mesh* palette = r->lowerModel.root->mesh;
+    const uint32_t materials =
+        std::min({part->mesh->materialCount, palette->materialCount, uint32_t(palette->materials.size())});
+    uint32_t faces = 0;
+    for (uint32_t a : part->mesh->mesh->attributes)
+        faces += a < materials ? 1 : 0;
+    ASSERT_GT(faces, 0u);
+    EXPECT_EQ(shown.draw - hidden.draw, faces);
+    EXPECT_EQ(shown.glow - hidden.glow, faces);
+    EXPECT_EQ(shown.shadow - hidden.shadow, faces);
+    // Drawn again, it is back.
+    EXPECT_EQ(CountTriangles(*r).draw, shown.draw);
 }
 
 TEST_F(RobotDrawing, ShaderValueChoosesThePathAndOthersDrawOnlyTheShadow) {
@@ -167,6 +186,113 @@ TEST_F(RobotDrawing, TheColourSetIsLentToTheModelOnlyWhileItDraws) {
     EXPECT_EQ(glow.diffuse.r + glow.ambient.g + glow.emissive.b, 0.0f);
     EXPECT_EQ(glow.specular.r, own.specular.r);
     EXPECT_EQ(glow.power, own.power);
+}
+
+// The back buffer after draw ran in a scene of its own on a black, cleared target.
+template <class F> std::vector<uint32_t> Picture(F&& draw) {
+    plat::gfx::Device& d = Device();
+    EXPECT_TRUE(d.BeginScene());
+    d.Clear(plat::gfx::kClearTarget | plat::gfx::kClearZBuffer, 0xFF000000, 1.0f, 0);
+    draw();
+    d.EndScene();
+    return d.ReadBackBuffer();
+}
+
+struct Difference {
+    int lit = 0;     // pixels either picture draws
+    int changed = 0; // of those, pixels whose colours differ by more than a rounding
+};
+
+Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    Difference d;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if ((a[i] & 0xFFFFFF) == 0 && (b[i] & 0xFFFFFF) == 0)
+            continue;
+        ++d.lit;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int x = int(a[i] >> shift & 0xFF), y = int(b[i] >> shift & 0xFF);
+            if (std::abs(x - y) > 8) {
+                ++d.changed;
+                break;
+            }
+        }
+    }
+    return d;
+}
+
+// The parts one by one with their own world, as the model's nodes draw themselves.
+void DrawPartsOneByOne(Robot& r) {
+    GraphicsManager& gm = GetGraphicsManager();
+    std::swap(r.lowerModel.root->mesh->materials, r.materials);
+    if (r.technique == 1) {
+        gm.effect->SetTechnique("Reflection");
+        gm.effect->SetFloat(gm.paramReflection, r.shaderParams[0]);
+        Texture* env = GetApp().envCubeMap;
+        gm.effect->SetTexture(gm.paramEnvTex, env ? env->GetGpuTexture() : nullptr);
+        gm.effectPasses = gm.effect->Begin();
+    }
+    for (int32_t i = 0; i < r.partCount; ++i) {
+        ModelNode* part = r.parts[i];
+        if (part->hidden)
+            continue;
+        if (r.technique == 1) {
+            gm.SetEffectMatrices(part->world);
+            part->DrawEffectWithMaterialsOf(r.lowerModel.root);
+        } else {
+            Device().SetTransform(plat::gfx::TransformType::kWorld, part->world);
+            part->DrawWithMaterialsOf(r.lowerModel.root);
+        }
+    }
+    if (r.technique == 1)
+        gm.effect->End();
+    std::swap(r.lowerModel.root->mesh->materials, r.materials);
+}
+
+TEST_F(RobotDrawing, PartsDrawnTogetherLookAsPartsDrawnOneByOne) {
+    Robot* r = Spawn();
+    // The spawn's camera with a projection, and no fog (this stage has none).
+    GraphicsManager& gm = GetGraphicsManager();
+    gm.projection = plat::math::MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.1f, 150.0f);
+    Device().SetTransform(plat::gfx::TransformType::kProjection, gm.projection);
+    Device().SetRenderState(plat::gfx::RenderState::kFogEnable, 0);
+    gm.effect->SetVector("vFog", {1, 0, 0, 0});
+    // A white light from above and the side, as a frame sets it.
+    const plat::math::Vec3 light = plat::math::Normalize({0.3f, -0.7f, 0.5f});
+    gm.SetDirectionalLight(0, light, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, {1, 1, 1, 1});
+    const float lightArray[3] = {light.x, light.y, light.z};
+    gm.effect->SetFloatArray("LightDir", lightArray, 3);
+    const plat::math::Vec3 eye = Scene().camera.Position();
+    gm.effect->SetVector("Eyepos", {eye.x, eye.y, eye.z, 0});
+    for (uint8_t technique : {0, 1}) {
+        SCOPED_TRACE(int(technique));
+        r->technique = technique;
+        const std::vector<uint32_t> together = Picture([&] { r->Draw(); });
+        const std::vector<uint32_t> oneByOne = Picture([&] { DrawPartsOneByOne(*r); });
+        const Difference d = Compare(together, oneByOne);
+        EXPECT_GT(d.lit, 5000);
+        // Only where two parts meet at the same depth may the other order show.
+        EXPECT_LT(d.changed, d.lit / 200);
+    }
+}
+
+TEST_F(RobotDrawing, APartThatMovesBetweenTwoDrawsOfOneFrameIsDrawnWhereItIsNow) {
+    Robot* r = Spawn();
+    view->Draw();
+    ModelNode* body = r->lowerBodyNode;
+    const plat::math::Matrix was = body->world;
+    std::vector<uint32_t> moved;
+    Picture([&] {
+        r->Draw();
+        body->world.m[3][0] += 1.5f;
+        Device().Clear(plat::gfx::kClearTarget | plat::gfx::kClearZBuffer, 0xFF000000, 1.0f, 0);
+        r->Draw();
+    });
+    moved = Device().ReadBackBuffer();
+    const std::vector<uint32_t> fresh = Picture([&] { r->Draw(); }); // a new frame: nothing is kept
+    body->world = was;
+    const std::vector<uint32_t> before = Picture([&] { r->Draw(); });
+    EXPECT_EQ(Compare(moved, fresh).changed, 0);
+    EXPECT_GT(Compare(moved, before).changed, 100);
 }
 
 } // namespace

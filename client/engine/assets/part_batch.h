@@ -1,0 +1,67 @@
+// Parts that share one palette of materials, drawn as one call per material instead of one per part and
+// material. Each part's vertices are moved into world space here, so that the device draws every part of a
+// material together with an identity world: the software renderer pays for each call far more than for the
+// vertices, and a robot of thirty parts in eight materials is eight calls a pass instead of ninety.
+#pragma once
+
+#include "platform/math/types.h"
+#include "platform/xfile/x_file.h"
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+struct MeshGeometry;
+class ModelNode;
+
+class PartBatch {
+public:
+    // How a normal follows its part: the fixed-function pipeline's inverse transpose of the world, or the world
+    // itself as the effect's shaders take it.
+    enum class Normals { kInverseTranspose, kWorld };
+    enum class Look { kTextured, kUntextured, kEffect };
+
+    // Starts the batch's list of parts. Within one frame (the device's scene count) the world-space copy of a
+    // list that comes again unchanged is kept: a robot is drawn by up to three passes a frame.
+    void Begin(Normals normals, uint64_t frame);
+    // The part's mesh (or its full-quality progressive mesh) at the part's world matrix.
+    void Add(const ModelNode& part);
+    // Each material i of the palette (none when it is null) with subset i of every part that has it, as drawing
+    // the parts one by one with the palette's materials would (up to the smaller material count of part and
+    // palette). The caller has put an identity world in the device (fixed-function looks) or the effect, and
+    // opened the effect. The draw order is material by material rather than part by part, which depth-tested
+    // opaque parts do not show.
+    void Draw(const Mesh* palette, Look look);
+    int PartCount() const { return static_cast<int>(cursor_); }
+
+private:
+    struct Piece {
+        const Mesh* own;
+        const MeshGeometry* geometry;
+        plat::math::Matrix world;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+    };
+    // One call: the vertices its faces use, packed and numbered anew in the order they are first met.
+    struct Call {
+        std::vector<plat::xfile::Vertex> vertices;
+        std::vector<uint16_t> narrow;
+        std::vector<uint32_t> wide;
+    };
+    void Truncate(size_t pieces);
+    void BuildCalls(uint32_t paletteCount);
+    void Pack(const std::vector<uint32_t>& faces, Call* call);
+
+    Normals normals_ = Normals::kWorld;
+    uint64_t frame_ = ~uint64_t(0);
+    size_t cursor_ = 0;
+    std::vector<Piece> pieces_;
+    std::vector<plat::xfile::Vertex> world_;
+    // The calls are made for this many palette materials; -1 when they must be made again.
+    int64_t builtFor_ = -1;
+    std::vector<Call> calls_;
+    std::vector<std::vector<uint32_t>> buckets_;
+    std::vector<uint32_t> remap_;
+    std::vector<uint32_t> stamp_;
+    uint32_t stampNow_ = 0;
+};

@@ -66,7 +66,8 @@ bool Visible(Robot& r) {
 }
 
 // A robot's parts in world space, kept for the frame's other passes: the part list (shown parts in list order)
-// or the lower model's visible nodes, for each way of turning normals.
+// or the lower model's visible nodes, for each way of turning normals. Both lists share the robot's slot: they
+// name the same parts, and a list that differs is only made again.
 enum class PartSource { kPartList, kLowerTree };
 
 PartBatch& ShownParts(Robot& r, PartBatch::Normals normals, PartSource source = PartSource::kPartList) {
@@ -74,14 +75,13 @@ PartBatch& ShownParts(Robot& r, PartBatch::Normals normals, PartSource source = 
         uint64_t frame = ~uint64_t(0);
         uint32_t robot = 0;
         PartBatch::Normals normals = PartBatch::Normals::kWorld;
-        PartSource source = PartSource::kPartList;
         PartBatch batch;
     };
     static Slot slots[kCachedPartLists];
     const uint64_t frame = GetGraphicsManager().device->SceneCount();
     Slot* slot = nullptr;
     for (Slot& s : slots) {
-        if (s.frame == frame && s.robot == r.id && s.normals == normals && s.source == source) {
+        if (s.frame == frame && s.robot == r.id && s.normals == normals) {
             slot = &s;
             break;
         }
@@ -93,7 +93,6 @@ PartBatch& ShownParts(Robot& r, PartBatch::Normals normals, PartSource source = 
     slot->frame = frame;
     slot->robot = r.id;
     slot->normals = normals;
-    slot->source = source;
     PartBatch& batch = slot->batch;
     batch.Begin(normals, frame);
     if (source == PartSource::kPartList) {
@@ -185,7 +184,10 @@ int32_t Robot::DrawShadow() {
     if (!Visible(*this) || !gm.effect)
         return 0;
     gm.effectPasses = gm.effect->Begin();
-    PartBatch& batch = ShownParts(*this, PartBatch::Normals::kWorld);
+    // The shadow reads positions only: the parts as the main pass will want them are made here.
+    const PartBatch::Normals normals =
+        technique == kShaderFixed ? PartBatch::Normals::kInverseTranspose : PartBatch::Normals::kWorld;
+    PartBatch& batch = ShownParts(*this, normals);
     gm.effect->SetMatrix("mLightWVP", scene->lightViewProj);
     gm.effect->SetMatrix("mLightWVPB", plat::math::MatrixMultiply(scene->lightViewProj, scene->lightViewProjBias));
     batch.Draw(PaletteMesh(*this), PartBatch::Look::kEffect);

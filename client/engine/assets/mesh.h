@@ -76,6 +76,14 @@ struct MeshGeometry {
     std::unique_ptr<plat::gfx::IndexBuffer> indexBuffer;
     std::vector<Subset> subsets; // by material index
 
+    // The faces of one material with the vertices they use, numbered anew in the order first met.
+    struct MaterialRun {
+        std::vector<uint32_t> vertices; // into `vertices`
+        std::vector<uint32_t> indices;  // into the run's own vertices
+    };
+    // By material index, in face order; made again when the arrays changed (Invalidate, or other sizes).
+    const std::vector<MaterialRun>& MaterialRuns() const;
+
     MeshGeometry() = default;
     ~MeshGeometry();
     MeshGeometry(const MeshGeometry&) = delete;
@@ -90,6 +98,10 @@ struct MeshGeometry {
     // The subset once for each world matrix in one call (fixed-function drawing only).
     void DrawSubsetInstances(uint32_t attribute, const plat::math::Matrix* worlds, int count);
     std::unique_ptr<MeshGeometry> Clone() const;
+
+private:
+    mutable std::vector<MaterialRun> runs_;
+    mutable size_t runsFor_[2] = {~size_t(0), ~size_t(0)}; // vertex and index counts the runs were made for
 };
 
 class Mesh {

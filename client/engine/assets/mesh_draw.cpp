@@ -14,6 +14,40 @@ void MeshGeometry::Invalidate() {
     ReleaseOnDeviceThread(std::move(vertexBuffer));
     ReleaseOnDeviceThread(std::move(indexBuffer));
     subsets.clear();
+    runs_.clear();
+    runsFor_[0] = runsFor_[1] = ~size_t(0);
+}
+
+const std::vector<MeshGeometry::MaterialRun>& MeshGeometry::MaterialRuns() const {
+    if (runsFor_[0] == vertices.size() && runsFor_[1] == indices.size())
+        return runs_;
+    runs_.clear();
+    const uint32_t count = static_cast<uint32_t>(vertices.size());
+    const size_t faces = std::min(attributes.size(), indices.size() / 3);
+    std::vector<uint32_t> renumbered(vertices.size());
+    std::vector<uint32_t> seenBy(vertices.size(), ~uint32_t(0));
+    for (size_t f = 0; f < faces; ++f) {
+        const uint32_t* corner = &indices[3 * f];
+        // A face naming a vertex that is not there is left out, as a device draw would not show it either.
+        if (corner[0] >= count || corner[1] >= count || corner[2] >= count)
+            continue;
+        const uint32_t a = attributes[f];
+        if (a >= runs_.size())
+            runs_.resize(size_t(a) + 1);
+        MaterialRun& run = runs_[a];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = corner[k];
+            if (seenBy[v] != a) {
+                seenBy[v] = a;
+                renumbered[v] = static_cast<uint32_t>(run.vertices.size());
+                run.vertices.push_back(v);
+            }
+            run.indices.push_back(renumbered[v]);
+        }
+    }
+    runsFor_[0] = vertices.size();
+    runsFor_[1] = indices.size();
+    return runs_;
 }
 
 std::unique_ptr<MeshGeometry> MeshGeometry::Clone() const {

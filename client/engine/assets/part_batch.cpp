@@ -7,7 +7,6 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/math/matrix.h"
-#include "platform/math/vector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,10 +45,8 @@ void PartBatch::Begin(Normals normals, uint64_t frame) {
 }
 
 void PartBatch::Truncate(size_t pieces) {
-    if (pieces < pieces_.size()) {
-        world_.resize(pieces_[pieces].firstVertex);
+    if (pieces < pieces_.size())
         pieces_.resize(pieces);
-    }
     builtFor_ = -1;
 }
 
@@ -57,7 +54,7 @@ void PartBatch::Add(const ModelNode& part) {
     const MeshGeometry* geometry = GeometryOf(part.mesh);
     if (!geometry || geometry->vertices.empty())
         return;
-    const uint32_t vertexCount = static_cast<uint32_t>(geometry->vertices.size());
+    const size_t vertexCount = geometry->vertices.size();
     if (cursor_ < pieces_.size()) {
         const Piece& kept = pieces_[cursor_];
         if (kept.own == part.mesh && kept.geometry == geometry && kept.vertexCount == vertexCount &&
@@ -68,79 +65,61 @@ void PartBatch::Add(const ModelNode& part) {
         Truncate(cursor_);
     }
     builtFor_ = -1;
-    const uint32_t first = static_cast<uint32_t>(world_.size());
-    pieces_.push_back({part.mesh, geometry, part.world, first, vertexCount});
+    pieces_.push_back({part.mesh, geometry, part.world, NormalMatrix(part.world, normals_), vertexCount});
     ++cursor_;
-    const plat::math::Matrix& w = part.world;
-    const plat::math::Matrix n = NormalMatrix(w, normals_);
-    world_.resize(first + vertexCount);
-    plat::xfile::Vertex* out = world_.data() + first;
-    for (const plat::xfile::Vertex& v : geometry->vertices) {
-        const plat::math::Vec3& p = v.position;
-        out->position = {p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + w.m[3][0],
-                         p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + w.m[3][1],
-                         p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + w.m[3][2]};
-        out->normal = plat::math::TransformNormal(v.normal, n);
-        out->texCoord = v.texCoord;
-        ++out;
-    }
 }
 
 void PartBatch::BuildCalls(uint32_t paletteCount) {
-    for (std::vector<uint32_t>& b : buckets_)
-        b.clear();
-    if (buckets_.size() < paletteCount)
-        buckets_.resize(paletteCount);
-    // Faces by material, part after part and in each part in file order, as the subsets hold them.
-    for (const Piece& piece : pieces_) {
-        const uint32_t count = std::min(piece.own->materialCount, paletteCount);
-        const std::vector<uint32_t>& attributes = piece.geometry->attributes;
-        const std::vector<uint32_t>& indices = piece.geometry->indices;
-        const size_t faces = std::min(attributes.size(), indices.size() / 3);
-        for (size_t f = 0; f < faces; ++f) {
-            const uint32_t a = attributes[f];
-            const uint32_t* corner = &indices[3 * f];
-            if (a >= count || corner[0] >= piece.vertexCount || corner[1] >= piece.vertexCount ||
-                corner[2] >= piece.vertexCount)
-                continue;
-            std::vector<uint32_t>& bucket = buckets_[a];
-            for (int k = 0; k < 3; ++k)
-                bucket.push_back(piece.firstVertex + corner[k]);
-        }
-    }
     if (calls_.size() < paletteCount)
         calls_.resize(paletteCount);
-    for (uint32_t i = 0; i < paletteCount; ++i)
-        Pack(buckets_[i], &calls_[i]);
-    builtFor_ = paletteCount;
-}
-
-// Only the vertices the faces use go to the device.
-void PartBatch::Pack(const std::vector<uint32_t>& faces, Call* call) {
-    if (stamp_.size() < world_.size()) {
-        stamp_.assign(world_.size(), 0);
-        remap_.resize(world_.size());
-        stampNow_ = 0;
-    }
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        stampNow_ = 1;
-    }
-    call->vertices.clear();
-    call->wide.clear();
-    call->narrow.clear();
-    for (uint32_t v : faces) {
-        if (stamp_[v] != stampNow_) {
-            stamp_[v] = stampNow_;
-            remap_[v] = static_cast<uint32_t>(call->vertices.size());
-            call->vertices.push_back(world_[v]);
+    for (uint32_t i = 0; i < paletteCount; ++i) {
+        Call& call = calls_[i];
+        call.vertices.clear();
+        call.narrow.clear();
+        call.wide.clear();
+        size_t total = 0;
+        for (const Piece& piece : pieces_) {
+            const std::vector<MeshGeometry::MaterialRun>& runs = piece.geometry->MaterialRuns();
+            if (i < std::min(piece.own->materialCount, paletteCount) && i < runs.size())
+                total += runs[i].vertices.size();
         }
-        call->wide.push_back(remap_[v]);
+        const bool narrow = total <= std::numeric_limits<uint16_t>::max() + size_t(1);
+        call.vertices.resize(total);
+        plat::xfile::Vertex* out = call.vertices.data();
+        uint32_t base = 0;
+        // Part after part, each run's faces in file order, as the parts' own subsets hold them.
+        for (const Piece& piece : pieces_) {
+            const std::vector<MeshGeometry::MaterialRun>& runs = piece.geometry->MaterialRuns();
+            if (i >= std::min(piece.own->materialCount, paletteCount) || i >= runs.size())
+                continue;
+            const MeshGeometry::MaterialRun& run = runs[i];
+            const plat::math::Matrix& w = piece.world;
+            const plat::math::Matrix& n = piece.normals;
+            const plat::xfile::Vertex* source = piece.geometry->vertices.data();
+            for (uint32_t v : run.vertices) {
+                const plat::xfile::Vertex& in = source[v];
+                const plat::math::Vec3& p = in.position;
+                out->position = {p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + w.m[3][0],
+                                 p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + w.m[3][1],
+                                 p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + w.m[3][2]};
+                const plat::math::Vec3& q = in.normal;
+                out->normal = {q.x * n.m[0][0] + q.y * n.m[1][0] + q.z * n.m[2][0],
+                               q.x * n.m[0][1] + q.y * n.m[1][1] + q.z * n.m[2][1],
+                               q.x * n.m[0][2] + q.y * n.m[1][2] + q.z * n.m[2][2]};
+                out->texCoord = in.texCoord;
+                ++out;
+            }
+            if (narrow) {
+                for (uint32_t index : run.indices)
+                    call.narrow.push_back(static_cast<uint16_t>(base + index));
+            } else {
+                for (uint32_t index : run.indices)
+                    call.wide.push_back(base + index);
+            }
+            base += static_cast<uint32_t>(run.vertices.size());
+        }
     }
-    if (call->vertices.size() <= std::numeric_limits<uint16_t>::max() + size_t(1)) {
-        call->narrow.assign(call->wide.begin(), call->wide.end());
-        call->wide.clear();
-    }
+    builtFor_ = paletteCount;
 }
 
 void PartBatch::Draw(const Mesh* palette, Look look) {

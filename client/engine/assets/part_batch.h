@@ -39,10 +39,10 @@ private:
         const Mesh* own;
         const MeshGeometry* geometry;
         plat::math::Matrix world;
-        uint32_t firstVertex;
-        uint32_t vertexCount;
+        plat::math::Matrix normals;
+        size_t vertexCount;
     };
-    // One call: the vertices its faces use, packed and numbered anew in the order they are first met.
+    // One call: the vertices its faces use in world space, and the faces.
     struct Call {
         std::vector<plat::xfile::Vertex> vertices;
         std::vector<uint16_t> narrow;
@@ -50,18 +50,12 @@ private:
     };
     void Truncate(size_t pieces);
     void BuildCalls(uint32_t paletteCount);
-    void Pack(const std::vector<uint32_t>& faces, Call* call);
 
     Normals normals_ = Normals::kWorld;
     uint64_t frame_ = ~uint64_t(0);
     size_t cursor_ = 0;
     std::vector<Piece> pieces_;
-    std::vector<plat::xfile::Vertex> world_;
     // The calls are made for this many palette materials; -1 when they must be made again.
     int64_t builtFor_ = -1;
     std::vector<Call> calls_;
-    std::vector<std::vector<uint32_t>> buckets_;
-    std::vector<uint32_t> remap_;
-    std::vector<uint32_t> stamp_;
-    uint32_t stampNow_ = 0;
 };

@@ -94,7 +94,9 @@ void SinkWrecks(BattleScene& scene) {
 }
 
 int BattleUpdate::Update() {
-    if (KeyPressed(scene->keys, plat::window::vk::kEscape, kEscOncePerPress) && !scene->paused) {
+    // A press is taken only while the world runs: one made while a frame is held for the network opens the menu
+    // when the hold ends, instead of being used up by the held frame.
+    if (!scene->paused && KeyPressed(scene->keys, plat::window::vk::kEscape, kEscOncePerPress)) {
         if (GetApp().gameMode != kGameModeOnline)
             scene->paused = 1;
         OpenPauseMenu(*scene);

@@ -4,6 +4,8 @@
 #include "battle_fixture.h"
 
 #include "client/engine/app/random.h"
+#include "client/battle/screen/pause_menu_task.h"
+#include "client/engine/app/game_mode.h"
 #include "client/engine/input/key_repeat.h"
 #include "client/engine/sound/sound_manager.h"
 #include "client/robots/robot_spawn.h"
@@ -161,6 +163,27 @@ TEST_F(WorldFrameTest, PauseStopsTheWorldButNotTheCamera) {
     scene->paused = 0;
     Frame();
     EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(WorldFrameTest, EscHeldThroughAFrameHeldForTheNetworkOpensTheMenuOnceTheWorldRuns) {
+    GetApp().gameMode = kGameModeOnline; // the menu does not pause an online battle
+    auto menus = [this] {
+        int n = 0;
+        for (Task* t = scene->tasks.First(); !scene->tasks.IsEnd(t); t = t->next)
+            n += t->key == kPauseMenuKey ? 1 : 0;
+        return n;
+    };
+    Frame(); // Esc seen up
+    scene->keys[plat::window::vk::kEscape] = 0x80;
+    scene->paused = 2; // held for the network
+    Frame();
+    EXPECT_EQ(menus(), 0);
+    scene->paused = 0;
+    Frame();
+    EXPECT_EQ(menus(), 1);
+    Frame(); // still down: one menu a press
+    EXPECT_EQ(menus(), 1);
+    GetApp().gameMode = 0;
 }
 
 TEST_F(WorldFrameTest, SkyFollowsTheCameraAndScrollsWrap) {

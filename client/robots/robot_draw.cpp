@@ -67,7 +67,7 @@ bool Visible(Robot& r) {
 
 // A robot's parts in world space, kept for the frame's other passes: the part list (shown parts in list order)
 // or the lower model's visible nodes, for each way of turning normals. Both lists share the robot's slot: they
-// name the same parts, and a list that differs is only made again.
+// mostly name the same parts, and where they differ the parts after the first difference are made again.
 enum class PartSource { kPartList, kLowerTree };
 
 PartBatch& ShownParts(Robot& r, PartBatch::Normals normals, PartSource source = PartSource::kPartList) {

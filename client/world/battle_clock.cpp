@@ -83,8 +83,7 @@ int32_t BattleScene::FrameWrapper() {
         stepCount = 0;
     }
     // A run that only computes the battle never draws it.
-    static const bool drawingSkipped = plat::os::DrawingSkipped();
-    if (drawingSkipped)
+    if (DrawingSkipped())
         app.renderThisFrame = 0;
     nextDue = int64_t(double(stepCount) * kBattleStepMs);
     if (!unpaced)

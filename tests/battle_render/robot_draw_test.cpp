@@ -49,24 +49,21 @@ protected:
     }
     static plat::math::Vec3 Body(const Robot& r) { return plat::math::RowVec3(r.lowerBodyNode->world, 3); }
 
-    static Counts Count(Robot& r) {
+    // What each of the three operations drew, by a counter of the device (draw calls or primitives).
+    template <class Counter> static Counts CountWith(Robot& r, Counter count) {
         GraphicsManager& gm = GetGraphicsManager();
         Counts c{};
-        c.draw = CountDraws([&] { EXPECT_EQ(r.Draw(), 0); });
-        c.glow = CountDraws([&] { EXPECT_EQ(r.DrawGlow(), 0); });
+        c.draw = count([&] { EXPECT_EQ(r.Draw(), 0); });
+        c.glow = count([&] { EXPECT_EQ(r.DrawGlow(), 0); });
         gm.effect->SetTechnique("ShadowMap");
-        c.shadow = CountDraws([&] { EXPECT_EQ(r.DrawShadow(), 0); });
+        c.shadow = count([&] { EXPECT_EQ(r.DrawShadow(), 0); });
         return c;
     }
-
+    static Counts Count(Robot& r) {
+        return CountWith(r, [](auto f) { return CountDraws(f); });
+    }
     static Counts CountTriangles(Robot& r) {
-        GraphicsManager& gm = GetGraphicsManager();
-        Counts c{};
-        c.draw = CountPrimitives([&] { EXPECT_EQ(r.Draw(), 0); });
-        c.glow = CountPrimitives([&] { EXPECT_EQ(r.DrawGlow(), 0); });
-        gm.effect->SetTechnique("ShadowMap");
-        c.shadow = CountPrimitives([&] { EXPECT_EQ(r.DrawShadow(), 0); });
-        return c;
+        return CountWith(r, [](auto f) { return CountPrimitives(f); });
     }
 
     std::unique_ptr<BattleView> view;

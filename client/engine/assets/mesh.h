@@ -132,6 +132,8 @@ public:
     int32_t GenerateProgressiveMesh(const void* attributeWeights, const float* vertexWeights, uint32_t minValue,
                                     uint32_t options, int32_t releaseMesh);
     void ComputeBounds();
+    // The geometry that draws: the mesh, or once it is released the progressive mesh at full quality.
+    MeshGeometry* Drawable() const;
     void BuildCollisionTriangles();
     // Entries of the collision table (0 until it is built).
     uint32_t CollisionCount() const { return collisionTriangles ? collisionCount_ : 0; }
@@ -180,7 +182,6 @@ private:
     struct Loaded;
     static void Convert(plat::xfile::MeshData& data, const char* pictureFolder, Loaded* out);
     int32_t Adopt(Loaded&& loaded);
-    MeshGeometry* Drawable() const;
     void DrawMaterials(const Mesh& source, uint32_t count, float alphaFactor, bool withEffect);
     void FillAdjacency(float epsilon);
     void AfterGeometryChange();

@@ -7,18 +7,13 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/math/matrix.h"
+#include "platform/math/vector.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 namespace {
-
-const MeshGeometry* GeometryOf(const Mesh* mesh) {
-    if (!mesh)
-        return nullptr;
-    return mesh->mesh ? mesh->mesh.get() : mesh->progressiveMesh.get();
-}
 
 // The 3 x 3 part of a world with no translation, as the device builds it before inverting it.
 plat::math::Matrix NormalMatrix(const plat::math::Matrix& world, PartBatch::Normals normals) {
@@ -51,7 +46,7 @@ void PartBatch::Truncate(size_t pieces) {
 }
 
 void PartBatch::Add(const ModelNode& part) {
-    const MeshGeometry* geometry = GeometryOf(part.mesh);
+    const MeshGeometry* geometry = part.mesh ? part.mesh->Drawable() : nullptr;
     if (!geometry || geometry->vertices.empty())
         return;
     const size_t vertexCount = geometry->vertices.size();
@@ -98,14 +93,8 @@ void PartBatch::BuildCalls(uint32_t paletteCount) {
             const plat::xfile::Vertex* source = piece.geometry->vertices.data();
             for (uint32_t v : run.vertices) {
                 const plat::xfile::Vertex& in = source[v];
-                const plat::math::Vec3& p = in.position;
-                out->position = {p.x * w.m[0][0] + p.y * w.m[1][0] + p.z * w.m[2][0] + w.m[3][0],
-                                 p.x * w.m[0][1] + p.y * w.m[1][1] + p.z * w.m[2][1] + w.m[3][1],
-                                 p.x * w.m[0][2] + p.y * w.m[1][2] + p.z * w.m[2][2] + w.m[3][2]};
-                const plat::math::Vec3& q = in.normal;
-                out->normal = {q.x * n.m[0][0] + q.y * n.m[1][0] + q.z * n.m[2][0],
-                               q.x * n.m[0][1] + q.y * n.m[1][1] + q.z * n.m[2][1],
-                               q.x * n.m[0][2] + q.y * n.m[1][2] + q.z * n.m[2][2]};
+                out->position = plat::math::TransformNormal(in.position, w) + plat::math::RowVec3(w, 3);
+                out->normal = plat::math::TransformNormal(in.normal, n);
                 out->texCoord = in.texCoord;
                 ++out;
             }

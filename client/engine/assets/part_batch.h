@@ -32,7 +32,6 @@ public:
     // opened the effect. The draw order is material by material rather than part by part, which depth-tested
     // opaque parts do not show.
     void Draw(const Mesh* palette, Look look);
-    int PartCount() const { return static_cast<int>(cursor_); }
 
 private:
     struct Piece {

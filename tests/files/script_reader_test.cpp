@@ -135,7 +135,9 @@ TEST(ScriptReaderTest, ReadsBeforeAnyTextGiveNothing) {
 class ScriptFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) / "script_reader_files";
+        // A folder of the test's own: the tests run side by side, each in a process of its own.
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(testing::TempDir()) / (std::string("script_reader_") + info->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

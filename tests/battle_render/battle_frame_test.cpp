@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -221,11 +222,14 @@ TEST(BattleFrame, AMissingViewDistanceStillShowsTheStage) {
         o.far = far;
         BattleView v(o);
         v.StageStreetBattle();
-        const uint64_t before = GetGraphicsManager().device->DrawCount();
-        v.Draw();
+        const uint64_t before = GetGraphicsManager().device->PrimitiveCount();
+        const std::vector<uint32_t>& frame = v.Draw();
         // As with a distance of 1: 30 units of view, the cells around the camera and the robots in them.
         EXPECT_FLOAT_EQ(v.Scene().frustum.farDistance, 30.0f);
-        EXPECT_GT(GetGraphicsManager().device->DrawCount() - before, 200u);
+        EXPECT_GT(GetGraphicsManager().device->PrimitiveCount() - before, 20000u);
+        // The street below the horizon is drawn in its colours, not fogged away.
+        std::set<uint32_t> colours(frame.begin() + frame.size() / 2, frame.end());
+        EXPECT_GT(colours.size(), 1000u);
     }
 }
 

@@ -26,6 +26,8 @@ protected:
         // Shadows are switched on where a test wants them.
         Scene().shadowsOn = 0;
     }
+    // The device outlives the test: a test that counts every face gives back the default culling.
+    void TearDown() override { Device().SetRenderState(plat::gfx::RenderState::kCullMode, plat::gfx::kCullCcw); }
     BattleScene& Scene() { return view->Scene(); }
 
     std::unique_ptr<BattleView> view;
@@ -124,6 +126,8 @@ TEST_F(RenderPasses, FogIsLeftAloneWithoutAViewedUnit) {
 }
 
 // A stage of one-material boxes: one piece in every cell, and one building in the cell (50, 50).
+constexpr uint64_t kBoxFaces = 12;
+
 class BoxStage : public RenderPasses {
 protected:
     void SetUp() override {
@@ -157,7 +161,9 @@ TEST_F(BoxStage, MapPassVisitsTheCellsWithinFarOfTheCameraOnTheGrid) {
         GetApp().far = c.far;
         s.camera.world = plat::math::MatrixTranslation(c.column * 30.0f + 15, 5, c.row * 30.0f + 15);
         SeeEverything(s);
-        EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), c.cells);
+        // Every face counts, the ones facing away too.
+        Device().SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
+        EXPECT_EQ(CountPrimitives([&] { RunPass(s, "MapPass"); }), c.cells * kBoxFaces);
     }
 }
 
@@ -166,7 +172,8 @@ TEST_F(BoxStage, MapPassLeavesOutWhatLiesOutsideTheView) {
     GetApp().far = 5;
     // Looking along +z from the middle of cell (40, 40): the cells behind the camera are not drawn.
     PlaceCamera(s, {1215, 5, 1215}, {1215, 5, 1400});
-    const uint64_t drawn = CountDraws([&] { RunPass(s, "MapPass"); });
+    Device().SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
+    const uint64_t drawn = CountPrimitives([&] { RunPass(s, "MapPass"); }) / kBoxFaces;
     EXPECT_GT(drawn, 20u);
     EXPECT_LT(drawn, 90u);
 }
@@ -189,7 +196,8 @@ TEST_F(BoxStage, BuildingHoldingTheCameraIsDrawnHalfClearAfterTheMap) {
         s.shadowsOn = c.shadows;
         PlaceCamera(s, c.eye, {1515, 4, 1600});
         SeeEverything(s);
-        EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), c.inside ? 9u : 10u);
+        Device().SetRenderState(RenderState::kCullMode, plat::gfx::kCullNone);
+        EXPECT_EQ(CountPrimitives([&] { RunPass(s, "MapPass"); }), (c.inside ? 9 : 10) * kBoxFaces);
         ASSERT_EQ(s.nearMapObjects.Count(), c.inside ? 1 : 0);
         Device().SetMaterial({});
         gm.effect->SetVector(diffuse, {0, 0, 0, 0});
@@ -328,11 +336,13 @@ TEST_F(BoxStage, WaterIsDrawnInTwoLayersAndTheMapStatesComeBack) {
     s.mapLodBias = -0.5f;
     s.scroll[0] = 0.25f;
     s.scroll[1] = 0.5f;
-    const uint64_t dry = CountDraws([&] { RunPass(s, "MapPass"); });
+    // The nine pieces go together while no water comes between them.
+    EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), 1u);
     st.rows[0].waterHeight = -2;
     BuildMapGrid(s);
-    // Each of the nine cells: its piece, then the water once opaque and once half clear.
-    EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), dry + 18);
+    // Each of the nine cells: its piece, drawn before the water so that it shows through, then the water once
+    // opaque and once half clear.
+    EXPECT_EQ(CountDraws([&] { RunPass(s, "MapPass"); }), 9u * 3);
     const plat::gfx::Device& d = Device();
     EXPECT_EQ(d.GetMaterial().diffuse.a, 0.5f);
     // The half-clear layer scrolls the other way.

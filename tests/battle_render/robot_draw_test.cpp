@@ -62,8 +62,12 @@ protected:
     static Counts Count(Robot& r) {
         return CountWith(r, [](auto f) { return CountDraws(f); });
     }
+    // Every face, the ones a cull mode would leave out before sending them too.
     static Counts CountTriangles(Robot& r) {
-        return CountWith(r, [](auto f) { return CountPrimitives(f); });
+        Device().SetRenderState(plat::gfx::RenderState::kCullMode, plat::gfx::kCullNone);
+        const Counts c = CountWith(r, [](auto f) { return CountPrimitives(f); });
+        Device().SetRenderState(plat::gfx::RenderState::kCullMode, plat::gfx::kCullCcw);
+        return c;
     }
 
     std::unique_ptr<BattleView> view;
@@ -269,6 +273,12 @@ TEST_F(RobotDrawing, PartsDrawnTogetherLookAsPartsDrawnOneByOne) {
         EXPECT_GT(d.lit, 5000);
         // Only where two parts meet at the same depth may the other order show.
         EXPECT_LT(d.changed, d.lit / 200);
+        // The faces turned away were left out before they were sent.
+        const uint64_t sent = CountPrimitives([&] { r->Draw(); });
+        Device().SetRenderState(plat::gfx::RenderState::kCullMode, plat::gfx::kCullNone);
+        const uint64_t all = CountPrimitives([&] { r->Draw(); });
+        Device().SetRenderState(plat::gfx::RenderState::kCullMode, plat::gfx::kCullCcw);
+        EXPECT_LT(sent, all * 3 / 4);
     }
 }
 

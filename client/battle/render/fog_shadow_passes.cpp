@@ -1,5 +1,6 @@
 // The fog of the viewed unit's cell, and the shadow map: the light's camera over the near view volume, and the
 // robots and near buildings drawn into it as depth.
+#include "client/battle/render/map_batch.h"
 #include "client/battle/render/render_pass_list.h"
 
 #include "client/engine/app/app.h"
@@ -96,6 +97,8 @@ void MapShadowPass(BattleScene& scene) {
     if (!gm.effect)
         return;
     gm.effect->SetTechnique("ShadowMap");
+    // Kept between frames so that a frame allocates nothing.
+    static MapBatch batch(PartBatch::Look::kEffect);
     const int32_t row = CellIndex(scene.camera.world.m[3][2]);
     const int32_t column = CellIndex(scene.camera.world.m[3][0]);
     for (int32_t z = row - 1; z <= row + 1; ++z) {
@@ -106,11 +109,12 @@ void MapShadowPass(BattleScene& scene) {
             for (BuildingNode* b = cell.buildings.First(); !cell.buildings.IsEnd(b); b = b->next) {
                 if (b->state != kBuildingUp || !b->drawMesh)
                     continue;
-                SetShadowedMatrices(scene, plat::math::MatrixTranslation(b->position.x, b->position.y, b->position.z));
-                b->drawMesh->DrawEffect();
+                batch.Add(b->drawMesh, b->drawMesh, b->position);
             }
         }
     }
+    SetShadowedMatrices(scene, plat::math::MatrixIdentity());
+    batch.Flush();
 }
 
 void ShadowMapEnd(BattleScene& scene) {

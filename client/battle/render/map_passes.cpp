@@ -1,5 +1,6 @@
 // The map: the pieces and buildings of the cells around the camera (shadowed near it), the water in two
 // scrolling layers, the sinking wrecks, and the buildings the camera stands inside, drawn last and half clear.
+#include "client/battle/render/map_batch.h"
 #include "client/battle/render/render_pass_list.h"
 
 #include "client/engine/app/app.h"
@@ -9,8 +10,6 @@
 #include "platform/gfx/effect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-
-#include <vector>
 
 using plat::gfx::RenderState;
 using plat::gfx::SamplerState;
@@ -44,16 +43,28 @@ struct MapView {
     int32_t row = 0, column = 0;
     bool shadows = false;
     Matrix scrollA = {}, scrollB = {};
-    // The run of copies of one building waiting to be drawn.
-    Mesh* runMesh = nullptr;
-    std::vector<Matrix>& runWorlds;
+    // What waits to be drawn together: fixed-function, and through the shadowed scene's technique.
+    MapBatch& plain;
+    MapBatch& shadowed;
 };
 
 // Kept between frames so that a frame allocates nothing.
-std::vector<Matrix>& RunWorlds() {
-    static std::vector<Matrix> worlds;
-    worlds.clear();
-    return worlds;
+MapBatch& PlainBatch() {
+    static MapBatch batch(PartBatch::Look::kTextured);
+    return batch;
+}
+
+MapBatch& ShadowedBatch() {
+    static MapBatch batch(PartBatch::Look::kEffect);
+    return batch;
+}
+
+void FlushBatches(MapView& v) {
+    v.plain.Flush();
+    if (!v.shadowed.Empty()) {
+        SetShadowedMatrices(v.scene, plat::math::MatrixIdentity());
+        v.shadowed.Flush();
+    }
 }
 
 // A building or wreck with its own materials: shadowed through the effect, or fixed-function.
@@ -73,27 +84,9 @@ void DrawPieces(MapView& v, MapCell& cell, bool near) {
     for (Mesh* m : cell.drawMeshes) {
         if (!m || v.scene.frustum.TestBox(m->boxMin + cell.origin, m->boxMax + cell.origin) < 0)
             continue;
-        const Matrix w = Placed(cell.origin);
-        if (near && v.shadows) {
-            SetShadowedMatrices(v.scene, w);
-            m->DrawEffectWithMaterialsOf(palette);
-        } else {
-            v.device.SetTransform(plat::gfx::TransformType::kWorld, w);
-            m->DrawWithMaterialsOf(palette);
-        }
+        MapBatch& batch = near && v.shadows ? v.shadowed : v.plain;
+        batch.Add(m, palette, cell.origin);
     }
-}
-
-// Copies of one building that follow one another in a cell, drawn fixed-function in one call per material.
-void DrawRun(MapView& v) {
-    if (v.runWorlds.size() == 1) {
-        v.device.SetTransform(plat::gfx::TransformType::kWorld, v.runWorlds[0]);
-        v.runMesh->Draw();
-    } else if (!v.runWorlds.empty()) {
-        v.runMesh->DrawInstances(v.runWorlds.data(), int(v.runWorlds.size()));
-    }
-    v.runWorlds.clear();
-    v.runMesh = nullptr;
 }
 
 void DrawBuildings(MapView& v, MapCell& cell, bool near) {
@@ -108,16 +101,10 @@ void DrawBuildings(MapView& v, MapCell& cell, bool near) {
         if (plat::math::Length(v.eye - c) <= r) {
             // Seen from inside it would hide the view: drawn half clear after everything else.
             v.scene.nearMapObjects.CreateOf<WreckEntry>(kNearObjectKey)->building = b;
-        } else if (shadowed) {
-            DrawBuilding(v, b->drawMesh, b->position, true);
         } else {
-            if (b->drawMesh != v.runMesh)
-                DrawRun(v);
-            v.runMesh = b->drawMesh;
-            v.runWorlds.push_back(Placed(b->position));
+            (shadowed ? v.shadowed : v.plain).Add(b->drawMesh, b->drawMesh, b->position);
         }
     }
-    DrawRun(v);
 }
 
 // The water: an opaque layer scrolling one way under a half-clear one scrolling the other.
@@ -147,7 +134,7 @@ void MapPass(BattleScene& scene) {
     if (!gm.device)
         return;
     plat::gfx::Device& d = *gm.device;
-    MapView v{scene, d, scene.camera.Position(), 0, 0, false, {}, {}, nullptr, RunWorlds()};
+    MapView v{scene, d, scene.camera.Position(), 0, 0, false, {}, {}, PlainBatch(), ShadowedBatch()};
     v.row = CellIndex(v.eye.z);
     v.column = CellIndex(v.eye.x);
     v.shadows = ShadowsActive(scene) && gm.effect;
@@ -169,10 +156,14 @@ void MapPass(BattleScene& scene) {
             const bool near = z >= v.row - 1 && z <= v.row + 1 && x >= v.column - 1 && x <= v.column + 1;
             DrawPieces(v, cell, near);
             DrawBuildings(v, cell, near);
-            if (cell.waterHeight > kNoWater)
+            if (cell.waterHeight > kNoWater) {
+                // What lies under the water shows through its clear layer only when drawn before it.
+                FlushBatches(v);
                 DrawWater(v, cell);
+            }
         }
     }
+    FlushBatches(v);
 
     d.SetRenderState(RenderState::kAlphaTestEnable, 0);
     // A sinking wreck is drawn wherever it stands.

@@ -95,8 +95,6 @@ struct MeshGeometry {
     // After the arrays changed: the device copy is stale.
     void Invalidate();
     void DrawSubset(uint32_t attribute);
-    // The subset once for each world matrix in one call (fixed-function drawing only).
-    void DrawSubsetInstances(uint32_t attribute, const plat::math::Matrix* worlds, int count);
     std::unique_ptr<MeshGeometry> Clone() const;
 
 private:
@@ -162,8 +160,6 @@ public:
     void DrawEffectAlpha(float factor);
     void DrawWithMaterialsOf(Mesh* other);
     void DrawEffectWithMaterialsOf(Mesh* other);
-    // Draw once at each of the world matrices, material by material (the world transform is not used).
-    void DrawInstances(const plat::math::Matrix* worlds, int count);
 
     std::unique_ptr<MeshGeometry> mesh;
     std::unique_ptr<MeshGeometry> progressiveMesh;

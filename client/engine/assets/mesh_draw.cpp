@@ -110,17 +110,6 @@ void MeshGeometry::DrawSubset(uint32_t attribute) {
                                  int(subsets[attribute].faceCount));
 }
 
-void MeshGeometry::DrawSubsetInstances(uint32_t attribute, const plat::math::Matrix* worlds, int count) {
-    if (!Upload() || attribute >= subsets.size() || subsets[attribute].faceCount == 0)
-        return;
-    plat::gfx::Device* device = GetGraphicsManager().device.get();
-    device->SetFvf(kMeshFvf);
-    device->SetStreamSource(vertexBuffer.get(), 0, sizeof(plat::xfile::Vertex));
-    device->SetIndices(indexBuffer.get());
-    device->DrawIndexedInstances(plat::gfx::PrimitiveType::kTriangleList, 0, int(subsets[attribute].startIndex),
-                                 int(subsets[attribute].faceCount), worlds, count);
-}
-
 MeshGeometry* Mesh::Drawable() const {
     // A progressive mesh drawn at full quality is the whole mesh: it stands in once the mesh is released.
     return mesh ? mesh.get() : progressiveMesh.get();
@@ -186,18 +175,4 @@ void Mesh::DrawWithMaterialsOf(Mesh* other) {
 void Mesh::DrawEffectWithMaterialsOf(Mesh* other) {
     if (other)
         DrawMaterials(*other, std::min(materialCount, other->materialCount), 1.0f, true);
-}
-
-void Mesh::DrawInstances(const plat::math::Matrix* worlds, int count) {
-    MeshGeometry* geometry = Drawable();
-    GraphicsManager& gm = GetGraphicsManager();
-    if (!geometry || !gm.device || count <= 0)
-        return;
-    const uint32_t n = std::min({materialCount, uint32_t(materials.size()), uint32_t(textures.size())});
-    for (uint32_t i = 0; i < n; ++i) {
-        Texture* texture = textures[i];
-        gm.device->SetMaterial(materials[i]);
-        gm.device->SetTexture(0, texture ? texture->GetGpuTexture() : nullptr);
-        geometry->DrawSubsetInstances(i, worlds, count);
-    }
 }

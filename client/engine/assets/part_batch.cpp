@@ -1,5 +1,6 @@
 #include "client/engine/assets/part_batch.h"
 
+#include "client/engine/assets/face_cull.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model_node.h"
 #include "client/engine/assets/texture.h"
@@ -28,6 +29,26 @@ plat::math::Matrix NormalMatrix(const plat::math::Matrix& world, PartBatch::Norm
     return plat::math::MatrixTranspose(inverse);
 }
 
+// What the device's cull mode and matrices make of the faces: null when it culls none.
+bool CullView(const plat::gfx::Device& device, bool effect, FaceCullView* view) {
+    const uint32_t mode = device.GetRenderState(plat::gfx::RenderState::kCullMode);
+    if (mode != plat::gfx::kCullCcw && mode != plat::gfx::kCullCw)
+        return false;
+    view->frontSign = mode == plat::gfx::kCullCcw ? 1 : -1;
+    if (effect) {
+        view->toClip = GetGraphicsManager().effectWVP;
+    } else {
+        using plat::gfx::TransformType;
+        view->toClip = plat::math::MatrixMultiply(plat::math::MatrixMultiply(device.GetTransform(TransformType::kWorld),
+                                                                             device.GetTransform(TransformType::kView)),
+                                                  device.GetTransform(TransformType::kProjection));
+    }
+    const plat::gfx::Viewport& vp = device.GetViewport();
+    view->halfWidth = vp.width * 0.5;
+    view->halfHeight = vp.height * 0.5;
+    return vp.width > 0 && vp.height > 0;
+}
+
 } // namespace
 
 void PartBatch::Begin(Normals normals, uint64_t frame) {
@@ -46,21 +67,25 @@ void PartBatch::Truncate(size_t pieces) {
 }
 
 void PartBatch::Add(const ModelNode& part) {
-    const MeshGeometry* geometry = part.mesh ? part.mesh->Drawable() : nullptr;
+    Add(part.mesh, part.world);
+}
+
+void PartBatch::Add(const Mesh* mesh, const plat::math::Matrix& world) {
+    const MeshGeometry* geometry = mesh ? mesh->Drawable() : nullptr;
     if (!geometry || geometry->vertices.empty())
         return;
     const size_t vertexCount = geometry->vertices.size();
     if (cursor_ < pieces_.size()) {
         const Piece& kept = pieces_[cursor_];
-        if (kept.own == part.mesh && kept.geometry == geometry && kept.vertexCount == vertexCount &&
-            std::memcmp(&kept.world, &part.world, sizeof kept.world) == 0) {
+        if (kept.own == mesh && kept.geometry == geometry && kept.vertexCount == vertexCount &&
+            std::memcmp(&kept.world, &world, sizeof kept.world) == 0) {
             ++cursor_;
             return;
         }
         Truncate(cursor_);
     }
     builtFor_ = -1;
-    pieces_.push_back({part.mesh, geometry, part.world, NormalMatrix(part.world, normals_), vertexCount});
+    pieces_.push_back({mesh, geometry, world, NormalMatrix(world, normals_), vertexCount});
     ++cursor_;
 }
 
@@ -72,6 +97,7 @@ void PartBatch::BuildCalls(uint32_t paletteCount) {
         call.vertices.clear();
         call.narrow.clear();
         call.wide.clear();
+        call.shownValid = false;
         size_t total = 0;
         for (const Piece& piece : pieces_) {
             const std::vector<MeshGeometry::MaterialRun>& runs = piece.geometry->MaterialRuns();
@@ -125,16 +151,39 @@ void PartBatch::Draw(const Mesh* palette, Look look) {
         gm.effectPasses = effect->Begin(); // inside the caller's Begin this only gives the pass count
     plat::gfx::Device& device = *gm.device;
     device.SetFvf(kMeshFvf);
-    auto issue = [&device](const Call& call) {
+    auto issue = [&device, effect](Call& call) {
         const bool narrow = !call.narrow.empty();
-        const size_t indices = narrow ? call.narrow.size() : call.wide.size();
+        const std::vector<uint16_t>* narrowFaces = &call.narrow;
+        const std::vector<uint32_t>* wideFaces = &call.wide;
+        FaceCullView view;
+        if (CullView(device, effect != nullptr, &view)) {
+            const bool same = call.shownValid && call.shownFront == view.frontSign &&
+                              call.shownWidth == view.halfWidth && call.shownHeight == view.halfHeight &&
+                              std::memcmp(&call.shownClip, &view.toClip, sizeof view.toClip) == 0;
+            if (!same) {
+                if (narrow)
+                    KeepFacesNotCulled(call.vertices, call.narrow, view, &call.shownNarrow);
+                else
+                    KeepFacesNotCulled(call.vertices, call.wide, view, &call.shownWide);
+                call.shownValid = true;
+                call.shownFront = view.frontSign;
+                call.shownWidth = view.halfWidth;
+                call.shownHeight = view.halfHeight;
+                call.shownClip = view.toClip;
+            }
+            narrowFaces = &call.shownNarrow;
+            wideFaces = &call.shownWide;
+        }
+        const size_t indices = narrow ? narrowFaces->size() : wideFaces->size();
+        if (indices == 0)
+            return;
         device.DrawIndexedUp(plat::gfx::PrimitiveType::kTriangleList, static_cast<int>(call.vertices.size()),
                              static_cast<int>(indices / 3),
-                             narrow ? static_cast<const void*>(call.narrow.data()) : call.wide.data(), !narrow,
+                             narrow ? static_cast<const void*>(narrowFaces->data()) : wideFaces->data(), !narrow,
                              call.vertices.data(), sizeof(plat::xfile::Vertex));
     };
     for (uint32_t i = 0; i < paletteCount; ++i) {
-        const Call& call = calls_[i];
+        Call& call = calls_[i];
         if (call.vertices.empty())
             continue;
         Texture* texture = i < palette->textures.size() ? palette->textures[i] : nullptr;

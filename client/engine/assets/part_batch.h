@@ -26,6 +26,8 @@ public:
     void Begin(Normals normals, uint64_t frame);
     // The part's mesh (or its full-quality progressive mesh) at the part's world matrix.
     void Add(const ModelNode& part);
+    // A mesh at a world matrix, as a part would be.
+    void Add(const Mesh* mesh, const plat::math::Matrix& world);
     // Each material i of the palette (none when it is null) with subset i of every part that has it, as drawing
     // the parts one by one with the palette's materials would (up to the smaller material count of part and
     // palette). The caller has put an identity world in the device (fixed-function looks) or the effect, and
@@ -46,6 +48,13 @@ private:
         std::vector<plat::xfile::Vertex> vertices;
         std::vector<uint16_t> narrow;
         std::vector<uint32_t> wide;
+        // The faces a view does not cull (see face_cull.h), and that view; a robot's main and glow passes share it.
+        std::vector<uint16_t> shownNarrow;
+        std::vector<uint32_t> shownWide;
+        bool shownValid = false;
+        plat::math::Matrix shownClip;
+        double shownWidth = 0, shownHeight = 0;
+        int shownFront = 0;
     };
     void Truncate(size_t pieces);
     void BuildCalls(uint32_t paletteCount);

@@ -31,16 +31,17 @@ using e2e::RobotClient;
 constexpr int kLoginTimeoutMs = 60000;
 constexpr int kRoomTimeoutMs = 120000;
 constexpr int kBattleTimeoutMs = 420000;
-// Room frames come about a millisecond apart. Everybody is in the room long before the first player is ready. The
-// battles run unpaced, a frame a turn or so while the network keeps up, and have run a good while before anyone
-// leaves through the pause menu.
+// Room frames come about a millisecond apart. A battle begins once everyone in the room is ready, so each seat
+// gets ready long after the next one could have joined: a sanitized client on a busy machine takes several
+// seconds to start. The battles run unpaced, a frame a turn or so while the network keeps up, and have run a
+// good while before anyone leaves through the pause menu.
 constexpr int kJoinFrame = 30;
 constexpr int kSetUpFrame = 1500;
-constexpr int kReadyFrame = 7000;
-constexpr int kLeaveFrame = 20000;
+constexpr int kReadyFrame = 15000;
+constexpr int kLeaveFrame = 28000;
 // A battle played to its end is confirmed by Enter presses from well into the battle on: its result screens take
 // two presses each. Frames held for the network are turns too, so the presses go on far past the battle's frames.
-constexpr int kFirstConfirmFrame = 12000;
+constexpr int kFirstConfirmFrame = 20000;
 constexpr int kConfirmEvery = 200;
 constexpr int kLastConfirmFrame = 1500000;
 // The shortest time the room offers: five minutes of 60 frames a second.

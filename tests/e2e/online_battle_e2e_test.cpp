@@ -315,8 +315,9 @@ TEST(OnlineBattleE2E, AClientThatDrawsOneNumberTooManyIsCaughtByEveryoneAndRepai
     RUN_IN_OWN_NETWORK();
     OnlineBattle b;
     // Paced: the leave through the pause menu is timed by the replay and must come well after the repair, even for
-    // sanitized clients whose turns take longer.
-    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true, kLeaveFrame + 15000}));
+    // sanitized clients whose turns take longer. The first seat counts its frames from its own start, seconds
+    // before the last seat has started on a busy machine, and the battle waits for the last one.
+    ASSERT_TRUE(b.Open({kRuleTimeSurvival, 0, 0, false, true, kLeaveFrame + 45000}));
     constexpr uint32_t kExtraDraw = 240;
     const std::string watcher = Clicks(kSetUpFrame, TeamLeft(3), 4);
     ASSERT_TRUE(b.Join({{"Alpha", "", {}},

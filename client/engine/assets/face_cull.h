@@ -6,8 +6,8 @@
 #include "platform/math/types.h"
 #include "platform/xfile/x_file.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct FaceCullView {
@@ -18,6 +18,11 @@ struct FaceCullView {
     // +1: faces clockwise on screen are kept (counter-clockwise culling); -1 the other way.
     int frontSign = 1;
 };
+
+inline bool SameView(const FaceCullView& a, const FaceCullView& b) {
+    return a.frontSign == b.frontSign && a.halfWidth == b.halfWidth && a.halfHeight == b.halfHeight &&
+           std::memcmp(&a.toClip, &b.toClip, sizeof a.toClip) == 0;
+}
 
 // The faces of indices (three a face) that are not culled. A face is left out only when its three corners lie in
 // front of the camera and its area on screen is past a margin that no rounding or snapping of the renderer's own

@@ -1,6 +1,5 @@
 #include "client/engine/assets/part_batch.h"
 
-#include "client/engine/assets/face_cull.h"
 #include "client/engine/assets/mesh.h"
 #include "client/engine/assets/model_node.h"
 #include "client/engine/assets/texture.h"
@@ -29,7 +28,7 @@ plat::math::Matrix NormalMatrix(const plat::math::Matrix& world, PartBatch::Norm
     return plat::math::MatrixTranspose(inverse);
 }
 
-// What the device's cull mode and matrices make of the faces: null when it culls none.
+// What the device's cull mode and matrices make of the faces; false when it culls none.
 bool CullView(const plat::gfx::Device& device, bool effect, FaceCullView* view) {
     const uint32_t mode = device.GetRenderState(plat::gfx::RenderState::kCullMode);
     if (mode != plat::gfx::kCullCcw && mode != plat::gfx::kCullCw)
@@ -157,19 +156,13 @@ void PartBatch::Draw(const Mesh* palette, Look look) {
         const std::vector<uint32_t>* wideFaces = &call.wide;
         FaceCullView view;
         if (CullView(device, effect != nullptr, &view)) {
-            const bool same = call.shownValid && call.shownFront == view.frontSign &&
-                              call.shownWidth == view.halfWidth && call.shownHeight == view.halfHeight &&
-                              std::memcmp(&call.shownClip, &view.toClip, sizeof view.toClip) == 0;
-            if (!same) {
+            if (!call.shownValid || !SameView(call.shownFor, view)) {
                 if (narrow)
                     KeepFacesNotCulled(call.vertices, call.narrow, view, &call.shownNarrow);
                 else
                     KeepFacesNotCulled(call.vertices, call.wide, view, &call.shownWide);
                 call.shownValid = true;
-                call.shownFront = view.frontSign;
-                call.shownWidth = view.halfWidth;
-                call.shownHeight = view.halfHeight;
-                call.shownClip = view.toClip;
+                call.shownFor = view;
             }
             narrowFaces = &call.shownNarrow;
             wideFaces = &call.shownWide;

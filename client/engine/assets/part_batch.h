@@ -4,6 +4,7 @@
 // vertices, and a robot of thirty parts in eight materials is eight calls a pass instead of ninety.
 #pragma once
 
+#include "client/engine/assets/face_cull.h"
 #include "platform/math/types.h"
 #include "platform/xfile/x_file.h"
 
@@ -32,7 +33,7 @@ public:
     // the parts one by one with the palette's materials would (up to the smaller material count of part and
     // palette). The caller has put an identity world in the device (fixed-function looks) or the effect, and
     // opened the effect. The draw order is material by material rather than part by part, which depth-tested
-    // opaque parts do not show.
+    // opaque parts do not show. Faces the device's cull mode is sure to drop are not sent.
     void Draw(const Mesh* palette, Look look);
 
 private:
@@ -52,9 +53,7 @@ private:
         std::vector<uint16_t> shownNarrow;
         std::vector<uint32_t> shownWide;
         bool shownValid = false;
-        plat::math::Matrix shownClip;
-        double shownWidth = 0, shownHeight = 0;
-        int shownFront = 0;
+        FaceCullView shownFor;
     };
     void Truncate(size_t pieces);
     void BuildCalls(uint32_t paletteCount);
